@@ -1,0 +1,69 @@
+// Reads the test and tool options.
+#include "app/command_line.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool ReadInt(const char* text, long long* out) {
+    if (text == nullptr || *text == '\0') return false;
+    char* end = nullptr;
+    *out = std::strtoll(text, &end, 10);
+    return *end == '\0';
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(int argc, const char* const* argv) {
+    CommandLine cl;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+        auto needValue = [&](std::string& dest) {
+            if (value == nullptr) {
+                cl.error = "missing value after " + arg;
+                return;
+            }
+            dest = value;
+            ++i;
+        };
+        long long number = 0;
+        if (arg == "--root") {
+            needValue(cl.root);
+        } else if (arg == "--headless") {
+            cl.kit.headless = true;
+        } else if (arg == "--input") {
+            needValue(cl.kit.inputScript);
+        } else if (arg == "--capture") {
+            needValue(cl.kit.captureDir);
+        } else if (arg == "--capture-frames") {
+            needValue(cl.kit.captureFrames);
+        } else if (arg == "--max-frames") {
+            if (!ReadInt(value, &number) || number < 0) {
+                cl.error = "--max-frames takes a frame count";
+            } else {
+                cl.kit.maxFrames = number;
+                ++i;
+            }
+        } else if (arg == "--play") {
+            needValue(cl.playSong);
+        } else if (arg == "--chart") {
+            needValue(cl.playChart);
+        } else if (arg == "--chart-info") {
+            needValue(cl.chartInfoFile);
+        } else if (arg == "--speed") {
+            if (!ReadInt(value, &number) || number < 1 || number > 1000) {
+                cl.error = "--speed takes the hi-speed in tenths (1 to 1000)";
+            } else {
+                cl.speedTenths = static_cast<int>(number);
+                ++i;
+            }
+        } else {
+            cl.error = "unknown option " + arg;
+        }
+        if (!cl.error.empty()) break;
+    }
+    if (cl.error.empty() && !cl.playSong.empty() && cl.playChart.empty()) cl.error = "--play needs --chart STEM";
+    return cl;
+}

@@ -1,0 +1,18 @@
+// Options that only tests and tools use; a normal start takes none.
+#pragma once
+
+#include <string>
+
+#include "kit/kit.h"
+
+struct CommandLine {
+    std::string root;            // --root DIR: program folder to run in
+    KitOptions kit;              // --headless, --input, --capture, --capture-frames, --max-frames
+    std::string playSong;        // --play CATEGORY/SONG
+    std::string playChart;       // --chart STEM
+    std::string chartInfoFile;   // --chart-info FILE
+    int speedTenths = 10;        // --speed TENTHS (with --chart-info)
+    std::string error;           // set when the options cannot be read
+};
+
+CommandLine ParseCommandLine(int argc, const char* const* argv);

@@ -1,0 +1,102 @@
+// Start-up in its fixed order, the scene loop dispatching on SceneId, and shutdown.
+#include "app/game.h"
+
+#include "app/game_records.h"
+#include "app/shared_helpers.h"
+#include "classic/classic_screens.h"
+#include "kit/kit.h"
+#include "library/skill_summary.h"
+#include "menus/option_screen.h"
+#include "menus/song_select.h"
+#include "menus/title_screen.h"
+#include "play/play_screen.h"
+
+#include <memory>
+
+namespace {
+
+constexpr const char* kPrivateFontFile = "KD/cinecaption227.ttf";
+
+void LoadSharedSounds(SharedSounds& sounds) {
+    sounds.SoundCancel = LoadSoundMemBase("sound/cancel.mp3", 3, -1);
+    sounds.SoundAff = LoadSoundMemBase("sound/aff.wav", 3, -1);
+    sounds.SoundAffLong = LoadSoundMemBase("sound/afflong.wav", 3, -1);
+    sounds.SoundDecide = LoadSoundMemBase("sound/decidefund.wav", 3, -1);
+    KitSetSoundVolume(sounds.SoundAff, 100);
+    KitSetSoundVolume(sounds.SoundAffLong, 70);
+}
+
+// The library scan step of start-up: song folders, bindings, set file, the private font and the
+// version check.
+void ScanLibraryStep(GameRecords& game) {
+    game.bindings = LoadBindings();
+    game.setFile = LoadSetFile();
+    KitRegisterFontFile(kPrivateFontFile);
+}
+
+void ShowLoadingPause() {
+    KitClearScreen();
+    DrawLoadingImage();
+    KitPresent();
+    KitWait(1000);
+}
+
+void RunSceneLoop(int& sceneId, TitleState& title, SongSelectState& songSelect, PlayState& play,
+                  PlaySelection& selection, GameRecords& game) {
+    while (KitPumpMessages() == 0) {
+        switch (sceneId) {
+            case 0: RunTitleScreen(title, sceneId, game); break;
+            case 1: RunSongSelect(songSelect, sceneId, selection, game); break;
+            case 2:
+                RunClassicSongSelect(sceneId, selection, game);
+                ShowLoadingPause();
+                break;
+            case 3:
+                RunSkillSummary(game);
+                sceneId = 0;
+                ShowLoadingPause();
+                break;
+            case 4:
+                RunOptionScreen(game);
+                sceneId = 0;
+                KitWait(20);
+                break;
+            case 5: return;
+            case 6: RunClassicPlay(selection, sceneId, game); break;
+            case 7: RunPlayScreen(play, sceneId, selection, game); break;
+            default: break;
+        }
+    }
+}
+
+}  // namespace
+
+int RunGame(const CommandLine& commandLine) {
+    // The run's records; the game's state records are large, so they live on the heap.
+    auto game = std::make_unique<GameRecords>();
+    auto title = std::make_unique<TitleState>();
+    auto songSelect = std::make_unique<SongSelectState>();
+    auto play = std::make_unique<PlayState>();
+    PlaySelection selection;
+    int sceneId = 0;
+    game->PlayerMode = 0;
+
+    bool settingsOpened = false;
+    game->settings = LoadSettings(&settingsOpened);
+    KitConfigure(commandLine.kit);
+    if (settingsOpened && game->settings.FULLSCREEN == 1) ChangeWindowMode(1);
+    KitSetWindowTitle("PlektoraVX");
+    game->version.CurrentVersion = "1.3.1";
+    KitSetScreenMode(640, 480, 32, 60);
+    if (KitInit() == -1) return -1;
+    KitSetDrawTarget(kKitBackBuffer);
+    game->ScreenSnapshot = KitMakeImage(640, 480, 0);
+    LoadSharedSounds(game->sounds);
+    ScanLibraryStep(*game);
+
+    RunSceneLoop(sceneId, *title, *songSelect, *play, selection, *game);
+
+    KitUnregisterFontFile(kPrivateFontFile);
+    KitEnd();
+    return 0;
+}

@@ -1,0 +1,44 @@
+// The records that live for the whole run, kept together in one place and passed to the screens
+// that use them. The scene loop owns the single instance.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "library/song_library.h"
+#include "menus/settings.h"
+
+struct PlaySelection {
+    int categoryIndex = 0;
+    int songIndex = 0;
+    int chartCode = 9;   // ChartCode: 0..8 classic, 9..16 five-button
+};
+
+// Version check outcome (filled by the start-up; 2 until the update issue lands).
+struct VersionInfo {
+    std::string CurrentVersion = "1.3.1";
+    std::string NewestVersion;
+    int VersionCheckResult = 2;   // 0 up to date, 1 newer available, 2 could not check
+};
+
+struct SharedSounds {
+    int SoundCancel = -1;
+    int SoundAff = -1;
+    int SoundAffLong = -1;
+    int SoundDecide = -1;
+};
+
+struct GameRecords {
+    Settings settings;
+    Bindings bindings{};
+    SetFile setFile;
+    SongLibrary library;
+    VersionInfo version;
+    SharedSounds sounds;
+    int ScreenSnapshot = -1;     // 640x480 off-screen image for the fade into play
+    int SongPicture = -1;        // the chosen song's picture (song select -> play)
+    bool SongPictureMissing = false;
+    int PlayerMode = 0;          // 0 one player, 2 one player plus the computer-played second field
+    // Test and tool hooks: --play starts one chart directly and ends the program when it returns.
+    bool directPlay = false;
+};

@@ -1,0 +1,20 @@
+// Program entry: reads the test and tool options, moves into the program folder, runs the game.
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "app/command_line.h"
+#include "app/game.h"
+
+int main(int argc, char** argv) {
+    const CommandLine commandLine = ParseCommandLine(argc, argv);
+    if (!commandLine.error.empty()) {
+        std::fprintf(stderr, "PlektoraVX: %s\n", commandLine.error.c_str());
+        return 2;
+    }
+    if (!commandLine.root.empty() && chdir(commandLine.root.c_str()) != 0) {
+        std::fprintf(stderr, "PlektoraVX: cannot enter the program folder %s\n", commandLine.root.c_str());
+        return 2;
+    }
+    return RunGame(commandLine);
+}

@@ -1,0 +1,39 @@
+// File access for every layer: the line reader the settings, chart and library files are read
+// with, case-insensitive path lookup for song packs made on Windows, folder listing, and writes
+// that a crash can never leave half done. No SDL here.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Line reader. FileRead_open returns a handle > 0, or 0 when the file cannot be opened.
+int FileRead_open(const char* path);
+// Copies the next line (without CR LF, at most size - 1 bytes, NUL-terminated) into buffer and
+// returns its length; a longer line arrives in pieces that never split a double-byte Shift_JIS
+// character. Returns -1 at the end of the file.
+int KitFileGets(char* buffer, int size, int handle);
+int KitFileEof(int handle);              // 1 when no bytes are left
+void KitFileClose(int handle);
+
+// "\" and "/" both separate; a path that does not exist exactly is looked up case-insensitively,
+// component by component. Returns the path as it exists, or the input (with "/") when nothing matches.
+std::string ResolvePath(const std::string& path);
+bool PathExists(const std::string& path);
+bool IsFolder(const std::string& path);
+// Whole file as bytes; nullopt when it cannot be read. maxBytes guards against absurd files.
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes = 64u << 20);
+
+struct FolderEntry {
+    std::string name;      // raw bytes as the file system holds them
+    bool isFolder = false;
+};
+// Entries of a folder without "." and "..", sorted case-insensitively by name (the order players
+// know from Windows); empty when the folder cannot be read.
+std::vector<FolderEntry> ListFolder(const std::string& path);
+
+// Writes bytes to path through a temporary file in the same folder and a rename, so the old file
+// stays whole if anything fails. Returns false (old file untouched) on any error.
+bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+bool MakeFolders(const std::string& path);  // like mkdir -p

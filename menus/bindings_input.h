@@ -1,0 +1,8 @@
+// The one way screens ask whether a controller function is pressed: its binding against the live input.
+#pragma once
+
+#include "menus/settings.h"
+
+int IsFunctionDown(const Bindings& bindings, int function);
+// The live input of joypad 1 and the keyboard as the kit reports it now.
+LiveInput ReadLiveInput(uint8_t (&keysDown)[256]);

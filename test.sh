@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, generates the game's content and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+scripts/build.sh build
+scripts/make-content.sh build
+ctest --test-dir build --output-on-failure -j"$(nproc)"
