@@ -1,0 +1,112 @@
+// Program folders and headless runs of the game binary for whole-screen tests.
+#include "tests/screens/screen_harness.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace screen_harness {
+
+namespace {
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (const char c : s) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+int Shell(const std::string& command) {
+    const int status = std::system(command.c_str());
+    if (status == -1 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+std::string ContentDir() { return PLEKTORA_CONTENT_DIR; }
+
+bool Exists(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteText(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::string MakeProgramFolder(const std::string& testName, const FolderOptions& options) {
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp") + "/plektora-screen-" + testName;
+    Shell("rm -rf " + Quote(root));
+    Shell("mkdir -p " + Quote(root + "/conf") + " " + Quote(root + "/data") + " " + Quote(root + "/temp"));
+    const std::string content = ContentDir();
+    if (options.content) {
+        for (const char* sub : {"img", "sound", "KD", "KD.gvp"}) {
+            if (Exists(content + "/" + sub)) Shell("ln -s " + Quote(content + "/" + sub) + " " + Quote(root + "/" + sub));
+        }
+    }
+    if (options.demoSongs && Exists(content + "/data")) Shell("cp -r " + Quote(content + "/data/.") + " " + Quote(root + "/data/"));
+    return root;
+}
+
+RunResult RunGameHeadless(const std::string& root, const RunOptions& options) {
+    RunResult result;
+    result.captureDir = root + "/captures";
+    std::string command = "timeout " + std::to_string(options.timeoutSeconds) + " " + Quote(PLEKTORA_BINARY) +
+                          " --root " + Quote(root) + " --headless --max-frames " + std::to_string(options.maxFrames);
+    if (!options.script.empty()) {
+        WriteText(root + "/script.txt", options.script);
+        command += " --input " + Quote(root + "/script.txt");
+    }
+    if (!options.captureFrames.empty()) {
+        command += " --capture " + Quote(result.captureDir) + " --capture-frames " + Quote(options.captureFrames);
+    }
+    for (const std::string& arg : options.extraArgs) command += " " + Quote(arg);
+    const std::string outputFile = root + "/output.txt";
+    result.exitCode = Shell(command + " > " + Quote(outputFile) + " 2>&1");
+    result.output = ReadText(outputFile);
+    return result;
+}
+
+std::string CapturePath(const RunResult& run, int64_t frame) {
+    char name[64];
+    std::snprintf(name, sizeof name, "/frame-%06lld.png", static_cast<long long>(frame));
+    return run.captureDir + name;
+}
+
+Picture LoadPicture(const std::string& pngPath) {
+    Picture picture;
+    SDL_Surface* loaded = IMG_Load(pngPath.c_str());
+    if (loaded == nullptr) return picture;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (rgb == nullptr) return picture;
+    picture.width = rgb->w;
+    picture.height = rgb->h;
+    picture.pixels.resize(static_cast<size_t>(rgb->w) * rgb->h);
+    for (int y = 0; y < rgb->h; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgb->pixels) + y * rgb->pitch);
+        for (int x = 0; x < rgb->w; ++x) picture.pixels[static_cast<size_t>(y) * rgb->w + x] = row[x] & 0xFFFFFF;
+    }
+    SDL_FreeSurface(rgb);
+    return picture;
+}
+
+}  // namespace screen_harness

@@ -1,0 +1,53 @@
+// Runs the real game binary headless in a temporary program folder, with scripted input and
+// captured frames, for whole-screen tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace screen_harness {
+
+struct FolderOptions {
+    bool demoSongs = true;     // copy the generated demo songs into data/
+    bool content = true;       // link the generated img/, sound/, KD/ and KD.gvp
+};
+
+// A fresh program folder under the system's temporary folder, named after the test. Any earlier
+// folder of the same name is removed first.
+std::string MakeProgramFolder(const std::string& testName, const FolderOptions& options = {});
+
+struct RunOptions {
+    std::string script;                 // scripted input lines (written to a file), may be empty
+    std::string captureFrames;          // "10,20" or "every:30"; empty for none
+    int64_t maxFrames = 20000;          // safety net: the run ends as if the window closed
+    std::vector<std::string> extraArgs; // e.g. {"--play", "Cat/Song", "--chart", "MstG5"}
+    int timeoutSeconds = 300;
+};
+
+struct RunResult {
+    int exitCode = -1;                  // the process exit code; -1 when it did not exit normally
+    std::string output;                 // stdout and stderr together
+    std::string captureDir;             // root + "/captures"
+};
+
+RunResult RunGameHeadless(const std::string& root, const RunOptions& options);
+
+// Path of a captured frame (frame-NNNNNN.png) in a run's capture folder.
+std::string CapturePath(const RunResult& run, int64_t frame);
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;       // 0xRRGGBB
+    bool ok() const { return width > 0; }
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+Picture LoadPicture(const std::string& pngPath);
+
+std::string ReadText(const std::string& path);     // "" when missing
+void WriteText(const std::string& path, const std::string& text);
+bool Exists(const std::string& path);
+std::string ContentDir();                          // the generated content of this build
+
+}  // namespace screen_harness
