@@ -1,0 +1,35 @@
+// The test and tool options.
+#include <gtest/gtest.h>
+
+#include "app/command_line.h"
+
+namespace {
+
+CommandLine Parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "PlektoraVX");
+    return ParseCommandLine(static_cast<int>(args.size()), args.data());
+}
+
+TEST(CommandLineOptions, ReadsEveryOption) {
+    const CommandLine cl = Parse({"--root", "/g", "--headless", "--input", "s.txt", "--capture", "c", "--capture-frames",
+                                  "every:30", "--max-frames", "600", "--play", "Cat/Song", "--chart", "MstG5"});
+    EXPECT_TRUE(cl.error.empty()) << cl.error;
+    EXPECT_EQ(cl.root, "/g");
+    EXPECT_TRUE(cl.kit.headless);
+    EXPECT_EQ(cl.kit.inputScript, "s.txt");
+    EXPECT_EQ(cl.kit.captureFrames, "every:30");
+    EXPECT_EQ(cl.kit.maxFrames, 600);
+    EXPECT_EQ(cl.playSong, "Cat/Song");
+    EXPECT_EQ(cl.playChart, "MstG5");
+}
+
+TEST(CommandLineOptions, RejectsWhatItCannotRead) {
+    for (const auto& args : std::vector<std::vector<const char*>>{
+             {"--bogus"}, {"--root"}, {"--max-frames", "x"}, {"--play", "A/B"}, {"--speed", "0"}}) {
+        EXPECT_FALSE(Parse(args).error.empty()) << args[0];
+    }
+    EXPECT_TRUE(Parse({}).error.empty());
+    EXPECT_EQ(Parse({"--chart-info", "f.dat", "--speed", "25"}).speedTenths, 25);
+}
+
+}  // namespace
