@@ -1,6 +1,7 @@
 // Start-up in its fixed order, the scene loop dispatching on SceneId, and shutdown.
 #include "app/game.h"
 
+#include "app/direct_play.h"
 #include "app/game_records.h"
 #include "app/shared_helpers.h"
 #include "classic/classic_screens.h"
@@ -11,6 +12,7 @@
 #include "menus/title_screen.h"
 #include "play/play_screen.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -94,9 +96,24 @@ int RunGame(const CommandLine& commandLine) {
     LoadSharedSounds(game->sounds);
     ScanLibraryStep(*game);
 
-    RunSceneLoop(sceneId, *title, *songSelect, *play, selection, *game);
+    int exitCode = 0;
+    if (!commandLine.playSong.empty()) {
+        // Test and tool start: one chart, then the program ends instead of going to song select.
+        game->directPlay = true;
+        const std::string error =
+            FindPlaySelection(game->library, commandLine.playSong, commandLine.playChart, selection);
+        if (error.empty()) {
+            sceneId = 7;
+            RunPlayScreen(*play, sceneId, selection, *game);
+        } else {
+            std::fprintf(stderr, "PlektoraVX: %s\n", error.c_str());
+            exitCode = 2;
+        }
+    } else {
+        RunSceneLoop(sceneId, *title, *songSelect, *play, selection, *game);
+    }
 
     KitUnregisterFontFile(kPrivateFontFile);
     KitEnd();
-    return 0;
+    return exitCode;
 }

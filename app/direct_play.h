@@ -1,0 +1,11 @@
+// The --play CATEGORY/SONG --chart STEM test option: finds the chart in the scanned library.
+#pragma once
+
+#include <string>
+
+#include "app/game_records.h"
+
+// Fills selection from "CATEGORY/SONG" (folder names, or their display names) and a five-button
+// stem (NovG5 ... MstB5). Returns an error text, empty on success.
+std::string FindPlaySelection(const SongLibrary& library, const std::string& categoryAndSong,
+                              const std::string& stem, PlaySelection& selection);
