@@ -1,0 +1,184 @@
+// Judgement of one field, frame by frame.
+#include "play/judge.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+int32_t HeldMaskOf(const FieldInput& input) {
+    int32_t mask = 0;
+    for (int lane = 0; lane < kLaneCount; ++lane)
+        if (input.held[lane]) mask |= 1 << lane;
+    return mask;
+}
+
+void ResetJudgement(ChartContext& chart, JudgeState& state, int32_t riskyLives) {
+    chart.perfect = chart.great = chart.good = chart.poor = chart.miss = 0;
+    chart.combo = chart.maxCombo = chart.score = 0;
+    state = JudgeState{};
+    state.judged.assign(chart.notes.size(), 0);
+    state.livesActive = riskyLives != 0;
+    state.lives = riskyLives;
+}
+
+void TakeFieldInput(JudgeState& state, const FieldInput& input) {
+    state.input = input;
+    if (input.pickState != state.previousPick) state.pickConsumed = false;
+    state.previousPick = input.pickState;
+}
+
+namespace {
+
+void BreakCombo(ChartContext& chart) {
+    chart.maxCombo = std::max(chart.maxCombo, chart.combo);
+    chart.combo = 0;
+}
+
+void CountMiss(ChartContext& chart, JudgeState& state, int32_t clockMs, JudgeEvents& events) {
+    ++chart.miss;
+    if (state.livesActive) --state.lives;
+    BreakCombo(chart);
+    state.lastKind = kMiss;
+    state.lastJudgeMs = clockMs;
+    ++events.misses;
+}
+
+void ApplyJudgement(ChartContext& chart, int32_t kind, const JudgeFrame& frame, const JudgeRules& rules) {
+    switch (kind) {
+        case kPerfect: ++chart.perfect; break;
+        case kGreat: ++chart.great; break;
+        case kGood: ++chart.good; break;
+        default:
+            ++chart.poor;
+            BreakCombo(chart);
+            return;
+    }
+    ++chart.combo;
+    chart.score += static_cast<int32_t>(JudgementPoints(rules.units, kind, chart.combo, chart.perfect,
+                                                        chart.noteCount(), frame.scoreBoost));
+}
+
+void StartHold(const ChartContext& chart, JudgeState& state, int32_t note, const JudgeRules& rules) {
+    const int32_t y = chart.notePositions[note];
+    const int32_t length = chart.notes[note].longLength;
+    const int32_t sign = rules.reverse ? -1 : 1;
+    HoldState& hold = state.hold;
+    hold = HoldState{};
+    hold.active = true;
+    hold.note = note;
+    hold.endPosition = y + sign * length;
+    for (int k = 1; k <= 5; ++k) hold.ticks[k - 1] = y + sign * k * (length / 6);
+}
+
+}  // namespace
+
+bool NotePassed(const JudgeRules& rules, int32_t position, int32_t scrollPx) {
+    const int32_t y = ScreenY(position, scrollPx);
+    return rules.reverse ? y > rules.judgeLineY + rules.windows.poor : y < rules.judgeLineY - rules.windows.poor;
+}
+
+void JudgePick(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules,
+               JudgeEvents& events) {
+    if (state.input.pickState == 0) {
+        state.pickConsumed = false;
+        return;
+    }
+    if (state.pickConsumed) return;
+    const int32_t held = HeldMaskOf(state.input);
+    const int32_t n = chart.noteCount();
+    int32_t matched = -1;
+    int32_t kind = -1;
+    for (int32_t k = 0; k < 2 && state.nextNote + k < n; ++k) {
+        const int32_t i = state.nextNote + k;
+        if (chart.laneMasks[i] != held) continue;
+        const int32_t d = std::abs(chart.notePositions[i] - rules.judgeLineY - frame.scrollPx);
+        kind = KindForDistance(rules.windows, d);
+        if (kind >= 0) {
+            matched = i;
+            break;
+        }
+    }
+    state.pickConsumed = true;
+    if (matched < 0) {
+        CountMiss(chart, state, frame.clockMs, events);
+        return;
+    }
+    state.judged[matched] = 1;
+    state.nextNote = matched + 1;
+    state.lastKind = kind;
+    state.lastJudgeMs = frame.clockMs;
+    ApplyJudgement(chart, kind, frame, rules);
+    events.judgedNote = matched;
+    bool anyHeld = false;
+    for (int lane = 0; lane < kLaneCount; ++lane) {
+        if (state.input.held[lane]) {
+            state.hitMs[lane] = frame.clockMs;
+            anyHeld = true;
+        }
+    }
+    if (!anyHeld) state.hitMs.fill(frame.clockMs);
+    const NoteRecord& note = chart.notes[matched];
+    if (note.wailingType >= 1) state.wailingWindowStartMs = frame.clockMs;
+    if (note.longLength > 0 && kind != kPoor) StartHold(chart, state, matched, rules);
+}
+
+void ApplyWailing(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules,
+                  JudgeEvents& events) {
+    if (!rules.wailingEffect || !state.input.wailing) return;
+    if (frame.clockMs - state.wailingWindowStartMs > kWailingWindowMs) return;
+    chart.score += static_cast<int32_t>(WailingBonus(chart.combo));
+    state.wailingWindowStartMs = kNeverMs;
+    state.lastWailingMs = frame.clockMs;
+    events.wailingUsed = true;
+}
+
+void UpdateHold(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules) {
+    HoldState& hold = state.hold;
+    hold.laneHeld.fill(false);
+    if (!hold.active) return;
+    const NoteRecord& note = chart.notes[hold.note];
+    for (int lane = 0; lane < kLaneCount; ++lane) {
+        if (note.lanes[lane] == 0) continue;
+        if (state.input.held[lane]) {
+            hold.laneHeld[lane] = true;
+        } else {
+            hold.active = false;
+        }
+    }
+    if (!hold.active) return;
+    const int32_t endY = ScreenY(hold.endPosition, frame.scrollPx);
+    if (rules.reverse ? endY > rules.judgeLineY : endY < rules.judgeLineY + 5) {
+        hold.active = false;
+        return;
+    }
+    if (hold.ticksScored < 5) {
+        const int32_t tickY = ScreenY(hold.ticks[hold.ticksScored], frame.scrollPx) - rules.judgeLineY;
+        if (rules.reverse ? tickY > 0 : tickY < 0) {
+            chart.score += kHoldTickPoints;
+            ++hold.ticksScored;
+        }
+    }
+}
+
+void PassNotes(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules,
+               JudgeEvents& events) {
+    const int32_t n = chart.noteCount();
+    if (state.nextNote < n && NotePassed(rules, chart.notePositions[state.nextNote], frame.scrollPx))
+        ++state.nextNote;
+    if (state.passedNote < n) {
+        if (state.judged[state.passedNote]) {
+            ++state.passedNote;
+        } else if (NotePassed(rules, chart.notePositions[state.passedNote], frame.scrollPx)) {
+            CountMiss(chart, state, frame.clockMs, events);
+            ++state.passedNote;
+        }
+    }
+}
+
+JudgeEvents JudgeFieldFrame(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules) {
+    JudgeEvents events;
+    JudgePick(chart, state, frame, rules, events);
+    ApplyWailing(chart, state, frame, rules, events);
+    UpdateHold(chart, state, frame, rules);
+    PassNotes(chart, state, frame, rules, events);
+    return events;
+}
