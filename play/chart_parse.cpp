@@ -1,0 +1,335 @@
+// Five-button chart text parser: lengths and ties, notes and brackets, rests, tempo and signature
+// changes, wailing marks and bar lines, all laid out once in pixels of scroll. No SDL here.
+#include "play/chart_parse.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "kit/text_encoding.h"
+
+namespace {
+
+constexpr size_t kLinePieceBytes = 255;   // the kit's line reader delivers at most this much per call
+constexpr double kBarEpsilon = 0.0001;
+constexpr double kSnapPixels = 0.1;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Reads decimal digits at text[i]; a number beyond 32 bits saturates (the digits are all taken).
+// Returns -1 when there is no digit.
+int64_t ReadNumber(std::string_view text, size_t& i) {
+    if (i >= text.size() || !IsDigit(text[i])) return -1;
+    int64_t value = 0;
+    while (i < text.size() && IsDigit(text[i])) {
+        value = std::min<int64_t>(value * 10 + (text[i] - '0'), std::numeric_limits<int32_t>::max());
+        ++i;
+    }
+    return value;
+}
+
+// Lanes R G B Y P and the open flag for each note letter.
+struct LetterLanes {
+    char letter;
+    uint8_t mask;   // R=1 G=2 B=4 Y=8 P=16
+    uint8_t open;
+};
+constexpr LetterLanes kLetters[] = {
+    {'r', 1, 0},  {'g', 2, 0},  {'b', 4, 0},  {'y', 8, 0},  {'p', 16, 0}, {'f', 3, 0},
+    {'u', 5, 0},  {'e', 7, 0},  {'v', 6, 0},  {'j', 10, 0}, {'d', 14, 0}, {'h', 12, 0},
+    {'m', 20, 0}, {'c', 28, 0}, {'n', 24, 0}, {'k', 0, 1},
+};
+const LetterLanes* FindLetter(char c) {
+    for (const LetterLanes& l : kLetters)
+        if (l.letter == c) return &l;
+    return nullptr;
+}
+
+int32_t TruncatePosition(double position) {
+    // Positions far beyond any playable chart are held at the 32-bit limit instead of overflowing.
+    constexpr double kMax = std::numeric_limits<int32_t>::max();
+    if (position >= kMax) return std::numeric_limits<int32_t>::max();
+    if (position <= -kMax) return -std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(position);   // truncates toward zero
+}
+
+class ChartTextParser {
+public:
+    ChartTextParser(std::string_view text, int32_t startBpm, int32_t hiSpeedTenths, bool timing, ChartContext& out)
+        : text_(text), tempo_(startBpm > 0 ? startBpm : 1), hiSpeed_(hiSpeedTenths > 0 ? hiSpeedTenths : 1),
+          timing_(timing), out_(out) {
+        // Bar lines take no characters, so their table is bounded by the text size instead:
+        // a signature of tiny bars cannot make the table grow without limit.
+        maxBarLines_ = 65536 + 16 * text.size();
+    }
+
+    ChartParseResult Run() {
+        result_.barLinePositions.push_back(0.0);
+        size_t i = 0;
+        while (i < text_.size()) {
+            const int32_t error = Token(i);
+            if (error != kChartParseOk) {
+                result_.error = error;
+                result_.stoppedAt = static_cast<int32_t>(std::min<size_t>(i, std::numeric_limits<int32_t>::max()));
+                result_.finalPosition = position_;
+                return std::move(result_);
+            }
+            EndBars();
+        }
+        CloseBars();
+        result_.stoppedAt = static_cast<int32_t>(std::min<size_t>(text_.size(), std::numeric_limits<int32_t>::max()));
+        result_.finalPosition = position_;
+        return std::move(result_);
+    }
+
+private:
+    // Pixels of one whole note at the tempo in force.
+    double WholeNotePixels() const { return 60.0 / tempo_ * 4.0 * kChartScale * hiSpeed_ / 10.0; }
+
+    // One length component 1/L. A length of 0 is ignored (no advance).
+    void Advance(int64_t length) {
+        if (length <= 0) return;
+        position_ += 60.0 / tempo_ * 4.0 / static_cast<double>(length) * kChartScale * hiSpeed_ / 10.0;
+        barFraction_ += 1.0 / static_cast<double>(length);
+    }
+
+    // A length with its ties at text[i]; no digits and no "^" means the default length once.
+    void ReadLength(size_t& i) {
+        const int64_t first = ReadNumber(text_, i);
+        if (first >= 0) {
+            Advance(first);
+        } else if (i >= text_.size() || text_[i] != '^') {
+            Advance(defaultLength_);
+            return;
+        }
+        while (i < text_.size() && text_[i] == '^') {
+            ++i;
+            Advance(std::max<int64_t>(ReadNumber(text_, i), 0));
+        }
+    }
+
+    void PlaceNote(uint8_t mask, uint8_t open, bool isLong, size_t& i) {
+        NoteRecord note;
+        for (int lane = 0; lane < kLaneCount; ++lane) note.lanes[lane] = (mask >> lane) & 1;
+        note.open = open;
+        const int32_t notePosition = TruncatePosition(position_);
+        if (timing_) {
+            WailingRecord record;
+            record.timeSec = position_ / (kChartScale * hiSpeed_ / 10.0);
+            record.position = notePosition;
+            out_.wailingRecords.push_back(record);
+        }
+        ReadLength(i);
+        if (isLong) note.longLength = TruncatePosition(position_) - notePosition;
+        out_.notes.push_back(note);
+        out_.notePositions.push_back(notePosition);
+    }
+
+    int32_t Bracket(size_t& i) {
+        ++i;   // past "["
+        uint8_t mask = 0;
+        bool isLong = false;
+        while (true) {
+            if (i >= text_.size()) return kChartParseBadBrackets;
+            const char c = text_[i];
+            if (c == ']') break;
+            if (c == '[') return kChartParseBadBrackets;
+            if (c == '!') isLong = true;
+            else if (c != 'k') {
+                if (const LetterLanes* l = FindLetter(c)) mask |= l->mask;
+            }
+            ++i;
+        }
+        ++i;   // past "]"
+        PlaceNote(mask, 0, isLong, i);
+        return kChartParseOk;
+    }
+
+    void TempoChange(int64_t bpm) {
+        bankedPixels_ += (barFraction_ - bankedFraction_) * WholeNotePixels();
+        bankedFraction_ = barFraction_;
+        tempo_ = static_cast<double>(bpm);
+        const double lastBar = result_.barLinePositions.back();
+        if (std::fabs(position_ - lastBar) < kSnapPixels) position_ = lastBar;
+    }
+
+    int32_t Token(size_t& i) {
+        const char c = text_[i];
+        const bool last = i + 1 == text_.size();
+        if (c == 'l') {
+            ++i;
+            const int64_t value = ReadNumber(text_, i);
+            defaultLength_ = value > 0 ? value : 1;
+            return kChartParseOk;
+        }
+        if (c == 'z') {
+            if (last) { ++i; return kChartParseOk; }
+            ++i;
+            const int64_t n = ReadNumber(text_, i);
+            if (i >= text_.size() || text_[i] != '/') return kChartParseBadSignature;
+            ++i;
+            const int64_t d = ReadNumber(text_, i);
+            if (n <= 0 || d <= 0) return kChartParseBadSignature;
+            barLength_ = static_cast<double>(n) / static_cast<double>(d);
+            return kChartParseOk;
+        }
+        if (c == 'q') {
+            if (last) { ++i; return kChartParseOk; }
+            ++i;
+            const int64_t bpm = ReadNumber(text_, i);
+            if (bpm <= 0) return kChartParseBadTempo;
+            TempoChange(bpm);
+            return kChartParseOk;
+        }
+        if (c == '[') return Bracket(i);
+        if (const LetterLanes* l = FindLetter(c)) {
+            ++i;
+            PlaceNote(l->mask, l->open, false, i);
+            return kChartParseOk;
+        }
+        if (c == 'w' || c == 's' || c == 'x') {
+            ++i;
+            if (!out_.notes.empty()) {
+                out_.notes.back().wailingType = c == 'w' ? 1 : c == 's' ? 2 : 3;
+                if (timing_) {
+                    out_.wailingRecords.back().wailingFlag = 1;
+                    ++out_.wailingCount;
+                }
+            }
+            return kChartParseOk;
+        }
+        if (c == 'o') {
+            ++i;
+            ReadLength(i);
+            return kChartParseOk;
+        }
+        if (c == '^') {
+            ReadLength(i);   // starts at the "^": the chain of tied lengths only
+            if (!out_.notes.empty() && out_.notes.back().longLength != 0)
+                out_.notes.back().longLength = TruncatePosition(position_) - out_.notePositions.back();
+            return kChartParseOk;
+        }
+        ++i;
+        return kChartParseOk;
+    }
+
+    double BarPixels() const { return (barLength_ - bankedFraction_) * WholeNotePixels() + bankedPixels_; }
+
+    void EndBars() {
+        while (barFraction_ - barLength_ > -kBarEpsilon) {
+            if (result_.barLinePositions.size() >= maxBarLines_) {
+                // Table full: drop the remaining whole bars at once so the loop cannot run on.
+                barFraction_ = std::fmod(barFraction_ + kBarEpsilon, barLength_) - kBarEpsilon;
+                if (std::fabs(barFraction_) < kBarEpsilon) barFraction_ = 0.0;
+                bankedFraction_ = 0.0;
+                bankedPixels_ = 0.0;
+                return;
+            }
+            result_.barLinePositions.push_back(result_.barLinePositions.back() + BarPixels());
+            barFraction_ -= barLength_;
+            if (std::fabs(barFraction_) < kBarEpsilon) barFraction_ = 0.0;
+            bankedFraction_ = 0.0;
+            bankedPixels_ = 0.0;
+        }
+    }
+
+    void CloseBars() {
+        const double bar = BarPixels();
+        if (!(bar > 0.0)) return;
+        while (result_.barLinePositions.back() < position_ && result_.barLinePositions.size() < maxBarLines_)
+            result_.barLinePositions.push_back(result_.barLinePositions.back() + bar);
+    }
+
+    std::string_view text_;
+    double tempo_;
+    int32_t hiSpeed_;
+    bool timing_;
+    ChartContext& out_;
+    ChartParseResult result_;
+    size_t maxBarLines_ = 0;
+    double position_ = 0.0;
+    double barFraction_ = 0.0;
+    double barLength_ = 1.0;      // N/D in whole notes
+    int64_t defaultLength_ = 1;
+    double bankedFraction_ = 0.0;
+    double bankedPixels_ = 0.0;
+};
+
+}  // namespace
+
+void AddChartFileLine(ChartFileText& file, std::string_view line) {
+    if (!file.noteFound) {
+        const size_t eq = line.find('=');
+        if (eq == std::string_view::npos) return;
+        const std::string_view key = line.substr(0, eq);
+        const std::string_view value = line.substr(eq + 1);
+        if (key == "bpm") {
+            size_t i = 0;
+            const int64_t bpm = ReadNumber(value, i);
+            file.bpm = bpm > 0 ? static_cast<int32_t>(bpm) : 0;
+            return;
+        }
+        if (key != "note") return;
+        file.noteFound = true;
+        line = value;
+    }
+    const size_t end = std::min(line.find(';'), line.size());
+    for (size_t i = 0; i < end; ++i)
+        if (line[i] != ' ') file.chartText.push_back(line[i]);
+}
+
+ChartFileText ReadChartFileText(std::string_view bytes) {
+    ChartFileText file;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find('\n', pos);
+        const bool hasNewline = end != std::string_view::npos;
+        if (!hasNewline) end = bytes.size();
+        size_t lineEnd = end;
+        if (lineEnd > pos && bytes[lineEnd - 1] == '\r') --lineEnd;
+        std::string_view line = bytes.substr(pos, lineEnd - pos);
+        if (line.size() > kLinePieceBytes) {
+            size_t take = Cp932PrefixLength(line, kLinePieceBytes);
+            if (take == 0) take = 1;
+            line = line.substr(0, take);
+            pos += take;
+        } else {
+            pos = hasNewline ? end + 1 : end;
+        }
+        AddChartFileLine(file, line);
+    }
+    return file;
+}
+
+ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
+                                bool makeTimingRecords, ChartContext& out) {
+    out.notes.clear();
+    out.notePositions.clear();
+    out.wailingRecords.clear();
+    out.wailingCount = 0;
+    out.startBpm = startBpm;
+    out.hiSpeedTenths = hiSpeedTenths;
+    out.chartTextLength = static_cast<int32_t>(std::min<size_t>(chartText.size(), std::numeric_limits<int32_t>::max()));
+    ChartTextParser parser(chartText, startBpm, hiSpeedTenths, makeTimingRecords, out);
+    return parser.Run();
+}
+
+std::vector<int32_t> MakeBarLineTable(const std::vector<double>& exactPositions, int32_t reverse) {
+    std::vector<int32_t> table;
+    table.reserve(exactPositions.size());
+    const int32_t shift = reverse ? -2 : 2;
+    for (const double position : exactPositions) {
+        const int64_t shifted = static_cast<int64_t>(TruncatePosition(position)) + shift;
+        table.push_back(static_cast<int32_t>(std::clamp<int64_t>(shifted, std::numeric_limits<int32_t>::min(),
+                                                                 std::numeric_limits<int32_t>::max())));
+    }
+    return table;
+}
+
+std::vector<int32_t> MakeLaneMasks(const std::vector<NoteRecord>& notes) {
+    std::vector<int32_t> masks;
+    masks.reserve(notes.size());
+    for (const NoteRecord& note : notes) masks.push_back(LaneMaskOf(note));
+    return masks;
+}

@@ -1,0 +1,48 @@
+// Five-button chart text: the file's header lines and the chart-text parser. Plain functions over
+// text; the caller reads the file (line by line, as the kit's line reader delivers it). No SDL here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "play/chart.h"
+
+// What the header lines of a chart file give: the starting tempo and the retained chart text.
+struct ChartFileText {
+    int32_t bpm = 0;            // leading digits of the "bpm" value; 0 when absent
+    bool noteFound = false;     // a "note" line was seen
+    std::string chartText;      // from the "note" value on: each line up to its ";", spaces dropped
+};
+// Feeds one line (without its line end) of a chart file. Before "note" a line is split at its first
+// "=" and only the keys "bpm" and "note" count; from "note" on every line is chart text.
+void AddChartFileLine(ChartFileText& file, std::string_view line);
+// The same over a whole file held in memory, split the way the kit's line reader splits it
+// (lines end at LF with an optional CR; lines over 255 bytes arrive in pieces).
+ChartFileText ReadChartFileText(std::string_view fileBytes);
+
+enum ChartParseError : int32_t {
+    kChartParseOk = 0,
+    kChartParseBadSignature = 1,   // "z" not of the form N/D with N, D non-zero
+    kChartParseBadTempo = 2,       // "q" without a non-zero number
+    kChartParseBadBrackets = 3,    // "[" reaching the end of the text, or "[" inside brackets
+};
+
+struct ChartParseResult {
+    int32_t error = kChartParseOk;
+    int32_t stoppedAt = 0;                  // index into the chart text where parsing stopped
+    std::vector<double> barLinePositions;   // exact bar-line positions (pixels), before truncation
+    double finalPosition = 0.0;
+};
+
+// Lays out the chart text at hiSpeedTenths from the starting tempo. Fills out.notes,
+// out.notePositions and (when makeTimingRecords) out.wailingRecords and out.wailingCount; the
+// bar lines come back as exact positions in the result. On an error the tables hold what was
+// parsed so far.
+ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
+                                bool makeTimingRecords, ChartContext& out);
+
+// Integer bar-line table: truncated position + 2, or - 2 with REVERSE.
+std::vector<int32_t> MakeBarLineTable(const std::vector<double>& exactPositions, int32_t reverse);
+std::vector<int32_t> MakeLaneMasks(const std::vector<NoteRecord>& notes);
