@@ -1,0 +1,25 @@
+// Title menu rules.
+#include "menus/title_rules.h"
+
+int TitleSelectionUp(int selection) { return selection <= 1 ? kTitleEntryCount : selection - 1; }
+int TitleSelectionDown(int selection) { return selection >= kTitleEntryCount ? 1 : selection + 1; }
+
+int UpdatePlayerModeSwitch(PlayerModeSwitch& state, int playerMode, bool pDown, bool twoDown, bool oneDown,
+                           std::string& modeText) {
+    if (playerMode == 0) {
+        if (pDown && state.armedTwo) {
+            playerMode = 2;
+            modeText = "1P2PMODE";
+            state.armedTwo = false;
+        }
+        state.armedTwo = twoDown;
+    } else {
+        if (pDown && state.armedOne) {
+            playerMode = 0;
+            modeText = "1PMODE";
+            state.armedOne = false;
+        }
+        state.armedOne = oneDown;
+    }
+    return playerMode;
+}
