@@ -1,0 +1,96 @@
+// Record writer: keeps the better of the stored and the new play, never loses a stored full
+// combo, and replaces the file atomically. No SDL here.
+#include "library/records.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "kit/files.h"
+#include "library/song_scan.h"
+#include "play/chart.h"
+
+namespace {
+
+constexpr int kLineBufferBytes = 256;
+
+bool InLibrary(const SongLibrary& library, int categoryIndex, int songIndex, int chartCode) {
+    return categoryIndex >= 0 && categoryIndex < static_cast<int>(library.categories.size()) && songIndex >= 0 &&
+           songIndex < static_cast<int>(library.categories[categoryIndex].songs.size()) &&
+           IsFiveButtonChart(chartCode);
+}
+
+// Rate in per cent -> hundredths, truncated. The small bias keeps values such as 0.29 (stored as
+// 28.999...) at the hundredths the file shows.
+int32_t RateHundredths(double rate) { return static_cast<int32_t>(std::floor(rate * 100.0 + 1e-6)); }
+
+}  // namespace
+
+std::string FormatRecordFile(const RecordFileContents& r) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer,
+                  "AchievementRate=%5.2f\r\nFc=%d\r\nClear=1\r\nPerfect=%d\r\nGreat=%d\r\nGood=%d\r\nPoor=%d\r\n"
+                  "Miss=%d\r\nMaxCombo=%d\r\n",
+                  r.rate, r.fullCombo, r.perfect, r.great, r.good, r.poor, r.miss, r.maxCombo);
+    return buffer;
+}
+
+std::string RecordFilePath(const SongLibrary& library, int categoryIndex, int songIndex, int chartCode,
+                           const std::string& root) {
+    const SongCategory& category = library.categories[categoryIndex];
+    return DataFolderPath(root) + category.folderName + "/" + category.songs[songIndex].folderName + "/" +
+           RecordStem(chartCode) + ".ski";
+}
+
+RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& input, const std::string& root) {
+    if (input.player != 1 || input.autoValue == 3 || input.mspeed < 100) return RecordWriteOutcome::kSkipped;
+    if (!InLibrary(library, input.categoryIndex, input.songIndex, input.chartCode)) return RecordWriteOutcome::kSkipped;
+    ChartRecord& record = library.categories[input.categoryIndex].songs[input.songIndex].records[input.chartCode];
+
+    RecordFileContents out;
+    out.rate = input.rate;
+    out.fullCombo = input.fullCombo ? 1 : 0;
+    if (input.autoValue == 0 || input.autoValue == 4) {
+        out.perfect = input.perfect;
+        out.great = input.great;
+        out.good = input.good;
+        out.poor = input.poor;
+        out.miss = input.miss;
+        out.maxCombo = input.maxCombo;
+    }
+
+    // Compared in hundredths exactly: a stored 85.50 beats a new 85.20.
+    const bool storedBetter = record.rate != -1 && record.rate / 100.0 > input.rate;
+    if (storedBetter) out.rate = record.rate / 100.0;   // kept even if the file below cannot be read
+
+    const std::string path = ResolvePath(RecordFilePath(library, input.categoryIndex, input.songIndex,
+                                                        input.chartCode, root));
+    if (const int handle = FileRead_open(path.c_str())) {
+        char buffer[kLineBufferBytes];
+        while (!KitFileEof(handle)) {
+            const int length = KitFileGets(buffer, kLineBufferBytes, handle);
+            if (length < 0) break;
+            const std::string_view line(buffer, static_cast<size_t>(length));
+            const size_t eq = line.find('=');
+            if (eq == std::string_view::npos) continue;
+            const std::string_view key = line.substr(0, eq);
+            const int32_t number = ReadRecordNumber(line.substr(eq + 1));
+            if (number < 0) continue;
+            if (key == "Fc") {
+                if (number == 1) out.fullCombo = 1;
+                continue;
+            }
+            if (!storedBetter) continue;
+            if (key == "AchievementRate") out.rate = number / 100.0;
+            else if (key == "Perfect") out.perfect = number;
+            else if (key == "Great") out.great = number;
+            else if (key == "Good") out.good = number;
+            else if (key == "Poor") out.poor = number;
+            else if (key == "Miss") out.miss = number;
+            else if (key == "MaxCombo") out.maxCombo = number;
+        }
+        KitFileClose(handle);
+    }
+    if (!storedBetter) record.rate = RateHundredths(input.rate);
+    return WriteFileAtomic(path, FormatRecordFile(out)) ? RecordWriteOutcome::kWritten
+                                                        : RecordWriteOutcome::kWriteFailed;
+}

@@ -1,0 +1,276 @@
+// The song library scan: folder walk and the readers of conf.txt, cache files and record files.
+// No SDL here.
+#include "library/song_scan.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <limits>
+#include <unordered_map>
+
+#include "kit/files.h"
+#include "kit/text_encoding.h"
+#include "play/chart.h"
+
+namespace {
+
+constexpr int kLineBufferBytes = 256;
+constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
+
+const std::array<const char*, 8> kRecordStems = {"NovG", "NovB", "RegG", "RegB", "ExpG", "ExpB", "MstG", "MstB"};
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+int64_t Accumulate(int64_t value, char digit) { return std::min<int64_t>(value * 10 + (digit - '0'), kInt32Max); }
+
+// Splits a line at its first "="; false when it has none (such lines are ignored).
+bool SplitKeyValue(std::string_view line, std::string_view& key, std::string_view& value) {
+    const size_t eq = line.find('=');
+    if (eq == std::string_view::npos) return false;
+    key = line.substr(0, eq);
+    value = line.substr(eq + 1);
+    return true;
+}
+
+// Reads every line of a file with the kit's line reader; false when the file cannot be opened.
+template <typename LineFn>
+bool ForEachLine(const std::string& path, LineFn&& onLine) {
+    const int handle = FileRead_open(path.c_str());
+    if (handle == 0) return false;
+    char buffer[kLineBufferBytes];
+    while (!KitFileEof(handle)) {
+        const int length = KitFileGets(buffer, kLineBufferBytes, handle);
+        if (length < 0) break;
+        onLine(std::string_view(buffer, static_cast<size_t>(length)));
+    }
+    KitFileClose(handle);
+    return true;
+}
+
+std::string LowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+// The files of one song folder, listed once: file names match case-insensitively (song packs come
+// from Windows), and a missing file costs no further look-up.
+class SongFolderFiles {
+public:
+    explicit SongFolderFiles(const std::string& folder) : folder_(folder) {
+        for (const FolderEntry& entry : ListFolder(folder))
+            if (!entry.isFolder) byLowerName_.emplace(LowerAscii(entry.name), entry.name);
+    }
+    // Full path of the file, or empty when the folder holds no such file.
+    std::string Find(const std::string& name) const {
+        const auto it = byLowerName_.find(LowerAscii(name));
+        return it == byLowerName_.end() ? std::string() : folder_ + it->second;
+    }
+
+private:
+    std::string folder_;
+    std::unordered_map<std::string, std::string> byLowerName_;
+};
+
+bool ReadFileLines(const SongFolderFiles& files, const std::string& name,
+                   const std::function<void(std::string_view)>& onLine) {
+    const std::string path = files.Find(name);
+    return !path.empty() && ForEachLine(path, onLine);
+}
+
+std::string_view TrimTrailingSpaces(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+std::string_view SkipLeadingSpaces(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return text;
+}
+
+bool IsAsciiAlnum(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+void ReadSongFiles(SongEntry& song, const std::string& songFolder) {
+    const SongFolderFiles files(songFolder);
+    song.levels.fill(0);
+    const bool confOpened = ReadFileLines(files, "conf.txt", [&](std::string_view line) { ReadConfLine(song, line); });
+    FinishLevels(song, confOpened);
+    ResetSongTexts(song);
+    for (int code = kFirstFiveButtonChart; code <= kLastFiveButtonChart; ++code) {
+        ReadFileLines(files, std::string(kChartStems[code]) + ".info",
+                      [&](std::string_view line) { ReadCacheLine(song, code, line); });
+    }
+}
+
+void ReadSongRecords(SongEntry& song, const std::string& songFolder) {
+    const SongFolderFiles files(songFolder);
+    song.records.fill(ChartRecord{});
+    song.recordsSecond.fill(ChartRecord{});
+    for (int code = kFirstFiveButtonChart; code <= kLastFiveButtonChart; ++code) {
+        const std::string stem = RecordStem(code);
+        for (int player = 1; player <= 2; ++player) {
+            ChartRecord& record = player == 1 ? song.records[code] : song.recordsSecond[code];
+            const bool opened = ReadFileLines(files, stem + (player == 1 ? ".ski" : "2P.ski"),
+                                              [&](std::string_view line) { ReadRecordLine(record, line); });
+            if (!opened) record = ChartRecord{-1, -1};
+        }
+    }
+}
+
+}  // namespace
+
+const char* RecordStem(int chartCode) {
+    if (!IsFiveButtonChart(chartCode)) return "";
+    return kRecordStems[chartCode - kFirstFiveButtonChart];
+}
+
+std::string DataFolderPath(const std::string& root) {
+    if (root.empty() || root == ".") return "data/";
+    return root + (root.back() == '/' ? "data/" : "/data/");
+}
+
+int32_t ReadLevelValue(std::string_view value) {
+    int64_t level = 0;
+    for (const char c : value) {
+        if (IsDigit(c)) level = Accumulate(level, c);
+        else if (c != '.') break;
+    }
+    return static_cast<int32_t>(level);
+}
+
+int32_t ReadCacheNumber(std::string_view value, int* bytesTaken) {
+    int64_t n = 0;
+    size_t limit = value.size();
+    size_t i = 0;
+    for (; i < limit; ++i) {
+        const char c = value[i];
+        if (IsDigit(c)) {
+            n = Accumulate(n, c);
+        } else if (c == '.') {
+            limit = std::min(limit, i + 3);   // only the two bytes after the first "." are examined
+        } else {
+            break;
+        }
+    }
+    if (bytesTaken) *bytesTaken = static_cast<int>(i);
+    return static_cast<int32_t>(n);
+}
+
+int32_t ReadRecordNumber(std::string_view value) {
+    if (value.empty()) return -1;
+    const char first = value.front();
+    if (!IsDigit(first) && first != '.' && first != ' ') return -1;
+    int64_t n = 0;
+    for (const char c : value) {
+        if (IsDigit(c)) n = Accumulate(n, c);
+        else if (c != '.' && c != ' ') break;
+    }
+    return static_cast<int32_t>(n);
+}
+
+void ReadConfLine(SongEntry& song, std::string_view line) {
+    std::string_view key, value;
+    if (!SplitKeyValue(line, key, value)) return;
+    for (int code = 0; code < kChartCodeCount; ++code) {
+        if (key == kChartStems[code]) {
+            song.levels[code] = ReadLevelValue(value);
+            return;
+        }
+    }
+}
+
+void FinishLevels(SongEntry& song, bool confOpened) {
+    if (!confOpened) {
+        song.levels[0] = -1;
+        song.levels[9] = -1;
+        return;
+    }
+    const auto& l = song.levels;
+    if (std::all_of(l.begin(), l.begin() + 9, [](int32_t v) { return v == 0; })) song.levels[0] = -1;
+    if (std::all_of(l.begin() + 9, l.end(), [](int32_t v) { return v == 0; })) song.levels[9] = -1;
+}
+
+void ResetSongTexts(SongEntry& song) {
+    const std::string shown = FileNameToUtf8(song.folderName);
+    song.title = shown;
+    song.reading = shown;
+    song.artist.clear();
+    song.designer.clear();
+    song.comment.clear();
+    song.bpmText.clear();
+    song.radar.fill(RadarValues{});
+}
+
+void ReadCacheLine(SongEntry& song, int chartCode, std::string_view line) {
+    std::string_view key, value;
+    if (!SplitKeyValue(line, key, value)) return;
+    key = TrimTrailingSpaces(key);
+    value = SkipLeadingSpaces(value);
+    if (key == "music") {
+        song.title = value.empty() ? FileNameToUtf8(song.folderName) : Cp932ToUtf8(value);
+    } else if (key == "musich") {
+        const bool titleIsLatin = !song.title.empty() && IsAsciiAlnum(song.title.front());
+        song.reading = value.empty() || titleIsLatin ? FileNameToUtf8(song.folderName) : Cp932ToUtf8(value);
+    } else if (key == "artist") {
+        song.artist = Cp932ToUtf8(value);
+    } else if (key == "designer") {
+        song.designer = Cp932ToUtf8(value);
+    } else if (key == "comment") {
+        song.comment = Cp932ToUtf8(value);
+    } else if (key == "bpm") {
+        song.bpmText = Cp932ToUtf8(value);
+    } else if (key == "lv") {
+        int taken = 0;
+        const int32_t level = ReadCacheNumber(value, &taken);
+        song.levels[chartCode] = taken > 0 ? level : 0;
+        if (taken > 0 && song.levels[9] == -1) song.levels[9] = 0;
+    } else if (key.size() == 6 && key.substr(0, 5) == "radar" && key[5] >= '0' && key[5] <= '5') {
+        RadarOf(song, chartCode).values[key[5] - '0'] = ReadCacheNumber(value);
+    }
+}
+
+void ReadRecordLine(ChartRecord& record, std::string_view line) {
+    std::string_view key, value;
+    if (!SplitKeyValue(line, key, value)) return;
+    if (key == "AchievementRate") record.rate = ReadRecordNumber(value);
+    else if (key == "Fc") record.fullCombo = ReadRecordNumber(value);
+}
+
+SongLibrary ScanSongLibrary(const std::string& root, const ScanProgress& progress) {
+    auto frame = [&](int k) {
+        if (progress.showFrame) progress.showFrame(k);
+    };
+    auto pause = [&](int ms) {
+        if (progress.pauseMs) progress.pauseMs(ms);
+    };
+    SongLibrary library;
+    const std::string data = DataFolderPath(root);
+    frame(1);
+    for (const FolderEntry& entry : ListFolder(data)) {
+        if (!entry.isFolder) continue;
+        SongCategory category;
+        category.folderName = entry.name;
+        category.name = FileNameToUtf8(entry.name);
+        library.categories.push_back(std::move(category));
+    }
+    for (SongCategory& category : library.categories) {
+        for (const FolderEntry& entry : ListFolder(data + category.folderName)) {
+            if (!entry.isFolder) continue;
+            SongEntry song;
+            song.folderName = entry.name;
+            category.songs.push_back(std::move(song));
+        }
+    }
+    pause(100);
+    frame(2);
+    for (SongCategory& category : library.categories)
+        for (SongEntry& song : category.songs) ReadSongFiles(song, data + category.folderName + "/" + song.folderName + "/");
+    pause(100);
+    frame(3);
+    for (SongCategory& category : library.categories)
+        for (SongEntry& song : category.songs)
+            ReadSongRecords(song, data + category.folderName + "/" + song.folderName + "/");
+    return library;
+}
