@@ -1,1 +1,325 @@
-// placeholder
+// FFmpeg decoding for the kit: whole sound files to stereo s16 PCM, movie files frame by frame to
+// 32-bit pixels. Knows nothing of handles, clocks or the sound device.
+#include "kit/media_decode.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include "kit/files.h"
+
+namespace kitint {
+
+namespace {
+
+struct FormatCloser {
+    void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecCloser {
+    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameFreer {
+    void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketFreer {
+    void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct SwrFreer {
+    void operator()(SwrContext* s) const { swr_free(&s); }
+};
+struct SwsFreer {
+    void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+using FormatPtr = std::unique_ptr<AVFormatContext, FormatCloser>;
+using CodecPtr = std::unique_ptr<AVCodecContext, CodecCloser>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFreer>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
+using SwrPtr = std::unique_ptr<SwrContext, SwrFreer>;
+using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
+
+FormatPtr OpenFormat(const std::string& path) {
+    AVFormatContext* raw = nullptr;
+    const std::string resolved = ResolvePath(path);
+    if (avformat_open_input(&raw, resolved.c_str(), nullptr, nullptr) < 0) return nullptr;
+    FormatPtr format(raw);
+    if (avformat_find_stream_info(format.get(), nullptr) < 0) return nullptr;
+    return format;
+}
+
+CodecPtr OpenDecoder(const AVStream* stream) {
+    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (codec == nullptr) return nullptr;
+    CodecPtr context(avcodec_alloc_context3(codec));
+    if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) return nullptr;
+    context->pkt_timebase = stream->time_base;
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
+    return context;
+}
+
+// Converts one decoded audio frame (or the resampler's tail when frame is null) and appends it.
+bool AppendConverted(SwrContext* swr, const AVFrame* frame, std::vector<int16_t>& samples) {
+    const int inCount = frame != nullptr ? frame->nb_samples : 0;
+    const int outCapacity = swr_get_out_samples(swr, inCount);
+    if (outCapacity <= 0) return true;
+    const size_t oldSize = samples.size();
+    samples.resize(oldSize + static_cast<size_t>(outCapacity) * 2);
+    uint8_t* out = reinterpret_cast<uint8_t*>(samples.data() + oldSize);
+    const uint8_t** in = frame != nullptr ? const_cast<const uint8_t**>(frame->extended_data) : nullptr;
+    const int written = swr_convert(swr, &out, outCapacity, in, inCount);
+    if (written < 0) {
+        samples.resize(oldSize);
+        return false;
+    }
+    samples.resize(oldSize + static_cast<size_t>(written) * 2);
+    return true;
+}
+
+}  // namespace
+
+bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
+    out = SoundPcm{};
+    FormatPtr format = OpenFormat(path);
+    if (!format) return false;
+    const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (streamIndex < 0) return false;
+    const AVStream* stream = format->streams[streamIndex];
+    CodecPtr codec = OpenDecoder(stream);
+    if (!codec || codec->sample_rate <= 0) return false;
+
+    AVChannelLayout inLayout{};
+    if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || codec->ch_layout.nb_channels <= 0) {
+        av_channel_layout_default(&inLayout, std::max(1, codec->ch_layout.nb_channels));
+    } else {
+        av_channel_layout_copy(&inLayout, &codec->ch_layout);
+    }
+    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+    SwrContext* rawSwr = nullptr;
+    const int rate = codec->sample_rate;
+    const int setup = swr_alloc_set_opts2(&rawSwr, &stereo, AV_SAMPLE_FMT_S16, rate, &inLayout,
+                                          codec->sample_fmt, rate, 0, nullptr);
+    av_channel_layout_uninit(&inLayout);
+    SwrPtr swr(rawSwr);
+    if (setup < 0 || swr_init(swr.get()) < 0) return false;
+
+    // Reserve from the announced length so a long song is not copied while it grows.
+    std::vector<int16_t> samples;
+    if (format->duration > 0 && format->duration < int64_t{3600} * AV_TIME_BASE) {
+        const double seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
+        samples.reserve(static_cast<size_t>(seconds * rate * 1.02 + rate) * 2);
+    }
+
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    // Format changes mid-file (rare) would need a new resampler; such frames are skipped.
+    const AVSampleFormat firstFormat = codec->sample_fmt;
+    auto drain = [&]() {
+        while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+            if (frame->format == firstFormat && frame->sample_rate == rate) AppendConverted(swr.get(), frame.get(), samples);
+            av_frame_unref(frame.get());
+        }
+    };
+    while (av_read_frame(format.get(), packet.get()) >= 0) {
+        if (packet->stream_index == streamIndex) {
+            // A damaged packet is refused by the decoder and skipped; the rest of the file still plays.
+            avcodec_send_packet(codec.get(), packet.get());
+            drain();
+        }
+        av_packet_unref(packet.get());
+    }
+    avcodec_send_packet(codec.get(), nullptr);
+    drain();
+    AppendConverted(swr.get(), nullptr, samples);
+
+    if (samples.empty()) return false;
+    if (samples.capacity() > samples.size() + samples.size() / 8) samples.shrink_to_fit();
+    out.sampleRate = rate;
+    out.samples = std::move(samples);
+    return true;
+}
+
+// ---- Movies ----
+
+struct MovieDecoder::State {
+    std::string path;
+    FormatPtr format;
+    CodecPtr codec;
+    int streamIndex = -1;
+    AVRational timeBase{1, 1};
+    int64_t startPts = 0;          // stream time of the movie's 0 ms
+    int64_t frameDurationMs = 40;  // from the frame rate; used when a frame carries no duration
+    PacketPtr packet;
+    FramePtr current;              // the frame on screen
+    FramePtr next;                 // decoded ahead, not yet due
+    bool haveCurrent = false;
+    bool haveNext = false;
+    int64_t currentMs = 0;
+    int64_t nextMs = 0;
+    bool demuxEnd = false;         // no more packets
+    bool decodeEnd = false;        // decoder drained too
+    bool pixelsStale = true;
+    SwsPtr sws;
+    std::vector<uint32_t> pixels;
+    int64_t decodedFrames = 0;
+
+    int64_t FrameMs(const AVFrame* frame, int64_t previousMs) const {
+        const int64_t ts = frame->best_effort_timestamp;
+        if (ts == AV_NOPTS_VALUE) return previousMs + frameDurationMs;
+        return av_rescale_q(ts - startPts, timeBase, AVRational{1, 1000});
+    }
+
+    // Decodes the next frame into `next`. False at the end of the stream.
+    bool DecodeNext(int64_t previousMs) {
+        while (!decodeEnd) {
+            const int got = avcodec_receive_frame(codec.get(), next.get());
+            if (got == 0) {
+                ++decodedFrames;
+                nextMs = FrameMs(next.get(), previousMs);
+                haveNext = true;
+                return true;
+            }
+            if (got == AVERROR_EOF) {
+                decodeEnd = true;
+                break;
+            }
+            if (demuxEnd) {
+                avcodec_send_packet(codec.get(), nullptr);
+                continue;
+            }
+            if (av_read_frame(format.get(), packet.get()) < 0) {
+                demuxEnd = true;
+                continue;
+            }
+            if (packet->stream_index == streamIndex) avcodec_send_packet(codec.get(), packet.get());
+            av_packet_unref(packet.get());
+        }
+        return false;
+    }
+
+    void Promote() {
+        av_frame_unref(current.get());
+        av_frame_move_ref(current.get(), next.get());
+        currentMs = nextMs;
+        haveCurrent = true;
+        haveNext = false;
+        pixelsStale = true;
+    }
+
+    void Reset() {
+        av_frame_unref(current.get());
+        av_frame_unref(next.get());
+        haveCurrent = haveNext = false;
+        demuxEnd = decodeEnd = false;
+        pixelsStale = true;
+    }
+
+    // Puts the decoder just before ms (at a key frame at or before it). Reopens the file when the
+    // demuxer cannot seek.
+    void SeekBefore(int64_t ms) {
+        Reset();
+        const int64_t target = startPts + av_rescale_q(std::max<int64_t>(ms, 0), AVRational{1, 1000}, timeBase);
+        if (av_seek_frame(format.get(), streamIndex, target, AVSEEK_FLAG_BACKWARD) >= 0) {
+            avcodec_flush_buffers(codec.get());
+            return;
+        }
+        OpenFile();
+    }
+
+    bool OpenFile() {
+        Reset();
+        codec.reset();
+        format = OpenFormat(path);
+        if (!format) return false;
+        streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (streamIndex < 0) return false;
+        const AVStream* stream = format->streams[streamIndex];
+        codec = OpenDecoder(stream);
+        if (!codec || codec->width <= 0 || codec->height <= 0) return false;
+        timeBase = stream->time_base;
+        startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
+        const AVRational rate = av_guess_frame_rate(format.get(), const_cast<AVStream*>(stream), nullptr);
+        if (rate.num > 0 && rate.den > 0) frameDurationMs = std::max<int64_t>(1, av_rescale(1000, rate.den, rate.num));
+        return true;
+    }
+
+    void ConvertCurrent() {
+        const int width = codec->width;
+        const int height = codec->height;
+        sws.reset(sws_getCachedContext(sws.release(), current->width, current->height,
+                                       static_cast<AVPixelFormat>(current->format), width, height, AV_PIX_FMT_RGB32,
+                                       SWS_BILINEAR, nullptr, nullptr, nullptr));
+        if (!sws) return;
+        pixels.resize(static_cast<size_t>(width) * height);
+        uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
+        const int dstStride[4] = {width * 4, 0, 0, 0};
+        sws_scale(sws.get(), current->data, current->linesize, 0, current->height, dst, dstStride);
+        for (uint32_t& p : pixels) p |= 0xFF000000u;
+        pixelsStale = false;
+    }
+};
+
+MovieDecoder::MovieDecoder() : state_(std::make_unique<State>()) {
+    state_->packet.reset(av_packet_alloc());
+    state_->current.reset(av_frame_alloc());
+    state_->next.reset(av_frame_alloc());
+}
+
+MovieDecoder::~MovieDecoder() = default;
+
+bool MovieDecoder::Open(const std::string& path) {
+    state_->path = path;
+    if (state_->OpenFile()) return true;
+    state_->codec.reset();
+    state_->format.reset();
+    return false;
+}
+
+int MovieDecoder::Width() const { return state_->codec ? state_->codec->width : 0; }
+int MovieDecoder::Height() const { return state_->codec ? state_->codec->height : 0; }
+int64_t MovieDecoder::DecodedFrames() const { return state_->decodedFrames; }
+
+bool MovieDecoder::ReachedEnd() const { return state_->decodeEnd && !state_->haveNext; }
+
+int64_t MovieDecoder::CurrentFrameEndMs() const {
+    State& s = *state_;
+    if (!s.haveCurrent) return 0;
+    const int64_t shown = s.current->pkt_duration > 0
+                              ? av_rescale_q(s.current->pkt_duration, s.timeBase, AVRational{1, 1000})
+                              : s.frameDurationMs;
+    return s.currentMs + shown;
+}
+
+const uint32_t* MovieDecoder::FrameAt(int64_t ms) {
+    State& s = *state_;
+    if (!s.codec) return nullptr;
+    // Far ahead is reached faster through a key frame than by decoding everything in between.
+    constexpr int64_t kSeekAheadMs = 3000;
+    const bool behind = s.haveCurrent && ms < s.currentMs;
+    const bool farAhead = s.haveCurrent && ms > s.currentMs + kSeekAheadMs;
+    bool afterSeek = false;
+    if (behind || farAhead) {
+        s.SeekBefore(ms);
+        afterSeek = true;
+    }
+    while (true) {
+        if (!s.haveNext && !s.DecodeNext(s.haveCurrent ? s.currentMs : -s.frameDurationMs)) break;
+        // Right after a seek the first frame is shown even if the key frame lands a little late.
+        if (s.nextMs <= ms || (afterSeek && !s.haveCurrent && ms > 0)) {
+            s.Promote();
+            continue;
+        }
+        break;
+    }
+    if (!s.haveCurrent) return nullptr;
+    if (s.pixelsStale) s.ConvertCurrent();
+    return s.pixelsStale ? nullptr : s.pixels.data();
+}
+
+}  // namespace kitint

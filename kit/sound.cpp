@@ -1,1 +1,458 @@
-// placeholder
+// Sound handles and the mixer. Sounds are decoded whole at load; the SDL audio callback (or, without
+// a device, the virtual clock or the real clock) moves every playing buffer on and mixes them. The
+// game thread and the callback share the state under one mutex.
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <mutex>
+
+#include "kit/kit.h"
+#include "kit/kit_internal.h"
+#include "kit/media_decode.h"
+#include "kit/sound_mix.h"
+
+namespace kitint {
+
+float VolumeGain(int volume) {
+    const int v = std::clamp(volume, 0, 255);
+    if (v == 0) return 0.0f;
+    return static_cast<float>(std::pow(v / 255.0, 5.0 / 3.0));
+}
+
+namespace {
+
+// Puts a position that ran past the end back in range. False when the buffer stops there.
+bool SettleAtEnd(int64_t total, bool loop, int64_t& index, int64_t& frac) {
+    if (index < total) return true;
+    if (loop) {
+        index %= total;
+        return true;
+    }
+    index = total;
+    frac = 0;
+    return false;
+}
+
+}  // namespace
+
+void MixVoice(const SoundPcm& pcm, int32_t playHz, float gain, VoiceCursor& voice, float* out, int frames) {
+    const int64_t total = pcm.Frames();
+    if (!voice.playing) return;
+    if (total == 0) {
+        voice.playing = false;
+        return;
+    }
+    const int16_t* s = pcm.samples.data();
+    int64_t index = voice.posUnits / kDeviceRate;
+    int64_t frac = voice.posUnits % kDeviceRate;
+    const float scale = gain * (1.0f / 32768.0f);
+    constexpr float kFracScale = 1.0f / kDeviceRate;
+    bool playing = SettleAtEnd(total, voice.loop, index, frac);
+    for (int i = 0; i < frames && playing; ++i) {
+        const int64_t nextIndex = index + 1 < total ? index + 1 : (voice.loop ? 0 : index);
+        const float t = static_cast<float>(frac) * kFracScale;
+        const float l0 = s[2 * index], r0 = s[2 * index + 1];
+        const float l1 = s[2 * nextIndex], r1 = s[2 * nextIndex + 1];
+        out[2 * i] += (l0 + (l1 - l0) * t) * scale;
+        out[2 * i + 1] += (r0 + (r1 - r0) * t) * scale;
+        frac += playHz;
+        if (frac >= kDeviceRate) {
+            index += frac / kDeviceRate;
+            frac %= kDeviceRate;
+        }
+        playing = SettleAtEnd(total, voice.loop, index, frac);
+    }
+    voice.playing = playing;
+    voice.posUnits = index * kDeviceRate + frac;
+}
+
+void AdvanceVoice(const SoundPcm& pcm, int32_t playHz, VoiceCursor& voice, int64_t frames) {
+    if (!voice.playing) return;
+    const int64_t totalUnits = pcm.Frames() * kDeviceRate;
+    if (totalUnits == 0) {
+        voice.playing = false;
+        return;
+    }
+    voice.posUnits += static_cast<int64_t>(playHz) * frames;
+    if (voice.posUnits < totalUnits) return;
+    if (voice.loop) {
+        voice.posUnits %= totalUnits;
+    } else {
+        voice.posUnits = totalUnits;
+        voice.playing = false;
+    }
+}
+
+void MixToS16(const float* in, int16_t* out, int samples) {
+    for (int i = 0; i < samples; ++i) {
+        const float v = std::clamp(in[i], -1.0f, 1.0f);
+        out[i] = static_cast<int16_t>(std::lround(v * 32767.0f));
+    }
+}
+
+}  // namespace kitint
+
+namespace {
+
+using kitint::kDeviceRate;
+using kitint::SoundPcm;
+using kitint::VoiceCursor;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMaxBuffers = 32;
+constexpr int kDeviceChunkFrames = 512;  // about 12 ms at 44.1 kHz
+constexpr int kScratchFrames = 4096;
+constexpr int32_t kMinPlayHz = 100;
+constexpr int32_t kMaxPlayHz = kDeviceRate * 16;
+
+struct Buffer {
+    VoiceCursor cursor;
+    uint64_t startOrder = 0;   // when it was last started; the oldest is reused when all are busy
+    uint64_t mixedEpoch = 0;   // device callback that last mixed it from an unchanged position
+};
+
+struct SoundEntry {
+    std::shared_ptr<const SoundPcm> pcm;
+    std::vector<Buffer> buffers;
+    int current = 0;           // the buffer that position, set-position and resume refer to
+    int volume = 255;
+    float gain = 1.0f;
+    int32_t playHz = 0;
+
+    int64_t TotalUnits() const { return pcm->Frames() * kDeviceRate; }
+};
+
+enum class DeviceMode { None, Virtual, Device, SilentClock };
+
+struct AudioState {
+    std::mutex mutex;
+    std::map<int, SoundEntry> sounds;
+    int nextHandle = 1;
+    uint64_t playCounter = 0;
+    DeviceMode mode = DeviceMode::None;
+    SDL_AudioDeviceID device = 0;
+    bool sdlAudioStarted = false;
+    uint64_t epoch = 0;                // device callbacks so far
+    Clock::time_point epochTime;
+    int epochFrames = 0;
+    double virtualCarry = 0.0;         // device frames owed by the virtual clock (fraction)
+    Clock::time_point silentStart;
+    int64_t silentFrames = 0;
+    std::vector<float> scratch;
+};
+
+AudioState& Audio() {
+    static AudioState state;
+    return state;
+}
+
+void MixLocked(AudioState& a, float* out, int frames, bool markEpoch) {
+    std::fill(out, out + 2 * frames, 0.0f);
+    for (auto& [handle, sound] : a.sounds) {
+        for (Buffer& b : sound.buffers) {
+            if (!b.cursor.playing) continue;
+            if (markEpoch) b.mixedEpoch = a.epoch;
+            kitint::MixVoice(*sound.pcm, sound.playHz, sound.gain, b.cursor, out, frames);
+        }
+    }
+}
+
+void MixAndDiscard(AudioState& a, int64_t frames) {
+    a.scratch.resize(2 * kScratchFrames);
+    while (frames > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(frames, kScratchFrames));
+        MixLocked(a, a.scratch.data(), n, false);
+        frames -= n;
+    }
+}
+
+// Without a sound card the buffers follow the real clock, so the game still plays on.
+void CatchUpSilent(AudioState& a) {
+    if (a.mode != DeviceMode::SilentClock) return;
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - a.silentStart).count();
+    const int64_t target = static_cast<int64_t>(static_cast<__int128>(ns) * kDeviceRate / 1000000000);
+    const int64_t frames = target - a.silentFrames;
+    if (frames <= 0) return;
+    a.silentFrames = target;
+    for (auto& [handle, sound] : a.sounds) {
+        for (Buffer& b : sound.buffers) kitint::AdvanceVoice(*sound.pcm, sound.playHz, b.cursor, frames);
+    }
+}
+
+void AudioCallback(void*, Uint8* stream, int len) {
+    AudioState& a = Audio();
+    const int frames = len / static_cast<int>(2 * sizeof(int16_t));
+    std::lock_guard<std::mutex> lock(a.mutex);
+    a.scratch.resize(2 * static_cast<size_t>(std::max(frames, kScratchFrames)));
+    ++a.epoch;
+    MixLocked(a, a.scratch.data(), frames, true);
+    a.epochTime = Clock::now();
+    a.epochFrames = frames;
+    kitint::MixToS16(a.scratch.data(), reinterpret_cast<int16_t*>(stream), frames * 2);
+}
+
+SoundEntry* Find(AudioState& a, int sound) {
+    const auto it = a.sounds.find(sound);
+    return it == a.sounds.end() ? nullptr : &it->second;
+}
+
+// The current buffer's position in units. With a real device the callback moves positions a
+// block at a time; between blocks the position is carried on by the real clock so that it
+// advances smoothly instead of in 12 ms steps.
+int64_t ReportedUnits(const AudioState& a, const SoundEntry& s) {
+    const Buffer& b = s.buffers[s.current];
+    int64_t units = b.cursor.posUnits;
+    if (a.mode != DeviceMode::Device || !b.cursor.playing || b.mixedEpoch != a.epoch || a.epoch == 0) return units;
+    const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - a.epochTime).count();
+    const int64_t elapsed = std::min<int64_t>(a.epochFrames, ns * kDeviceRate / 1000000000);
+    units -= (a.epochFrames - elapsed) * static_cast<int64_t>(s.playHz);
+    if (units < 0) units = b.cursor.loop ? units + s.TotalUnits() : 0;
+    return std::max<int64_t>(units, 0);
+}
+
+int PickBufferForStart(const SoundEntry& s) {
+    const int count = static_cast<int>(s.buffers.size());
+    for (int step = 1; step <= count; ++step) {
+        const int i = (s.current + step) % count;
+        if (!s.buffers[i].cursor.playing) return i;
+    }
+    int oldest = 0;
+    for (int i = 1; i < count; ++i) {
+        if (s.buffers[i].startOrder < s.buffers[oldest].startOrder) oldest = i;
+    }
+    return oldest;
+}
+
+// Play type 0: blocks until the sound ends. KitWait advances the virtual clock (and with it the
+// virtual device) in headless runs; the time limit keeps a device that does not move from hanging
+// the game.
+void WaitForEnd(int sound, int32_t expectedMs) {
+    const int32_t start = KitNow();
+    const int32_t limit = expectedMs + 1000;
+    while (KitIsSoundPlaying(sound) == 1 && KitNow() - start <= limit) {
+        const int32_t left = expectedMs - (KitNow() - start);
+        KitWait(std::clamp(left, 1, 16));
+    }
+}
+
+// Closed without the lock: closing waits for a callback that may be waiting for the lock.
+void CloseDevice() {
+    AudioState& a = Audio();
+    SDL_AudioDeviceID device = 0;
+    {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        device = a.device;
+        a.device = 0;
+        a.mode = DeviceMode::None;
+    }
+    if (device != 0) SDL_CloseAudioDevice(device);
+    if (a.sdlAudioStarted) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        a.sdlAudioStarted = false;
+    }
+}
+
+}  // namespace
+
+int LoadSoundMemBase(const char* path, int bufferCount, int) {
+    if (path == nullptr) return -1;
+    auto pcm = std::make_shared<SoundPcm>();
+    if (!kitint::DecodeSoundFile(path, *pcm)) return -1;
+    SoundEntry entry;
+    entry.playHz = pcm->sampleRate;
+    entry.pcm = std::move(pcm);
+    entry.buffers.resize(std::clamp(bufferCount, 1, kMaxBuffers));
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    const int handle = a.nextHandle++;
+    a.sounds.emplace(handle, std::move(entry));
+    return handle;
+}
+
+void KitPlaySound(int sound, int playType, int fromTop) {
+    AudioState& a = Audio();
+    int32_t waitMs = -1;
+    {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        CatchUpSilent(a);
+        SoundEntry* s = Find(a, sound);
+        if (s == nullptr) return;
+        const int index = fromTop != 0 ? PickBufferForStart(*s) : s->current;
+        Buffer& b = s->buffers[index];
+        if (fromTop != 0 || b.cursor.posUnits >= s->TotalUnits()) b.cursor.posUnits = 0;
+        b.cursor.playing = true;
+        b.cursor.loop = playType == kKitPlayLoop;
+        b.startOrder = ++a.playCounter;
+        b.mixedEpoch = 0;
+        s->current = index;
+        if (playType == kKitPlayWait) {
+            const int64_t leftUnits = s->TotalUnits() - b.cursor.posUnits;
+            waitMs = static_cast<int32_t>(leftUnits * 1000 / (static_cast<int64_t>(kDeviceRate) * s->playHz)) + 1;
+        }
+    }
+    if (playType == kKitPlayWait) WaitForEnd(sound, waitMs);
+}
+
+void KitStopSound(int sound) {
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    CatchUpSilent(a);
+    SoundEntry* s = Find(a, sound);
+    if (s == nullptr) return;
+    for (Buffer& b : s->buffers) b.cursor.playing = false;
+}
+
+int KitIsSoundPlaying(int sound) {
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    CatchUpSilent(a);
+    const SoundEntry* s = Find(a, sound);
+    if (s == nullptr) return -1;
+    for (const Buffer& b : s->buffers) {
+        if (b.cursor.playing) return 1;
+    }
+    return 0;
+}
+
+int32_t KitSoundPosition(int sound) {
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    CatchUpSilent(a);
+    const SoundEntry* s = Find(a, sound);
+    if (s == nullptr) return -1;
+    const int64_t units = ReportedUnits(a, *s);
+    return static_cast<int32_t>(units * 1000 / (static_cast<int64_t>(kDeviceRate) * s->pcm->sampleRate));
+}
+
+void KitSetSoundPosition(int sound, int32_t ms) {
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    CatchUpSilent(a);
+    SoundEntry* s = Find(a, sound);
+    if (s == nullptr) return;
+    // Rounded up to the next sample, so that reading the position back gives ms again.
+    const int64_t rate = s->pcm->sampleRate;
+    const int64_t frame = std::clamp<int64_t>((std::max<int64_t>(ms, 0) * rate + 999) / 1000, 0, s->pcm->Frames());
+    Buffer& b = s->buffers[s->current];
+    b.cursor.posUnits = frame * kDeviceRate;
+    b.mixedEpoch = 0;
+}
+
+void KitSetSoundVolume(int sound, int volume) {
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    SoundEntry* s = Find(a, sound);
+    if (s == nullptr) return;
+    s->volume = std::clamp(volume, 0, 255);
+    s->gain = kitint::VolumeGain(s->volume);
+}
+
+void KitSetSoundFrequency(int sound, int hz) {
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    CatchUpSilent(a);
+    SoundEntry* s = Find(a, sound);
+    if (s == nullptr) return;
+    s->playHz = hz <= 0 ? s->pcm->sampleRate : std::clamp<int32_t>(hz, kMinPlayHz, kMaxPlayHz);
+    for (Buffer& b : s->buffers) b.mixedEpoch = 0;
+}
+
+int32_t KitSoundLength(int sound) {
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    const SoundEntry* s = Find(a, sound);
+    if (s == nullptr) return -1;
+    return static_cast<int32_t>(s->pcm->Frames() * 1000 / s->pcm->sampleRate);
+}
+
+void KitFreeSound(int sound) {
+    AudioState& a = Audio();
+    std::shared_ptr<const SoundPcm> released;  // freed after the lock, away from the callback
+    {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        const auto it = a.sounds.find(sound);
+        if (it == a.sounds.end()) return;
+        released = std::move(it->second.pcm);
+        a.sounds.erase(it);
+    }
+}
+
+namespace kitint {
+
+bool AudioStart(bool headless) {
+    CloseDevice();
+    AudioState& a = Audio();
+    if (headless) {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        a.mode = DeviceMode::Virtual;
+        a.virtualCarry = 0.0;
+        return true;
+    }
+    if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) a.sdlAudioStarted = true;
+    SDL_AudioDeviceID device = 0;
+    if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
+        SDL_AudioSpec want{};
+        want.freq = kDeviceRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 2;
+        want.samples = kDeviceChunkFrames;
+        want.callback = AudioCallback;
+        SDL_AudioSpec have{};
+        device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        a.device = device;
+        a.epoch = 0;
+        if (device != 0) {
+            a.mode = DeviceMode::Device;
+        } else {
+            std::fprintf(stderr, "No sound device (%s); sounds play silently.\n", SDL_GetError());
+            a.mode = DeviceMode::SilentClock;
+            a.silentStart = Clock::now();
+            a.silentFrames = 0;
+        }
+    }
+    if (device != 0) SDL_PauseAudioDevice(device, 0);
+    return true;
+}
+
+void AudioStop() {
+    CloseDevice();
+    AudioState& a = Audio();
+    std::map<int, SoundEntry> released;
+    {
+        std::lock_guard<std::mutex> lock(a.mutex);
+        released.swap(a.sounds);
+    }
+}
+
+int SoundBuffersPlaying(int sound) {
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    CatchUpSilent(a);
+    const SoundEntry* s = Find(a, sound);
+    if (s == nullptr) return -1;
+    return static_cast<int>(std::count_if(s->buffers.begin(), s->buffers.end(),
+                                          [](const Buffer& b) { return b.cursor.playing; }));
+}
+
+void AudioAdvanceVirtual(double ms) {
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    if (a.mode != DeviceMode::Virtual || !(ms > 0.0)) return;
+    // Whole frames are mixed, the fraction is carried; a total that is a whole number of frames
+    // up to rounding noise (1000/60 ms is exactly 735 frames) is snapped so it never drifts.
+    double owed = a.virtualCarry + ms * (kDeviceRate / 1000.0);
+    const double nearest = std::round(owed);
+    if (std::fabs(owed - nearest) < 1e-6) owed = nearest;
+    const int64_t frames = static_cast<int64_t>(std::floor(owed));
+    a.virtualCarry = owed - static_cast<double>(frames);
+    MixAndDiscard(a, frames);
+}
+
+}  // namespace kitint

@@ -1,0 +1,119 @@
+// The mixer's arithmetic on tiny hand-made sounds: what one buffer adds to the output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kit/sound_mix.h"
+
+namespace {
+
+using kitint::kDeviceRate;
+using kitint::MixVoice;
+using kitint::SoundPcm;
+using kitint::VoiceCursor;
+
+// Stereo sound whose left channel holds the given values and right channel their negation.
+SoundPcm MakePcm(int32_t rate, const std::vector<int16_t>& left) {
+    SoundPcm pcm;
+    pcm.sampleRate = rate;
+    for (const int16_t v : left) {
+        pcm.samples.push_back(v);
+        pcm.samples.push_back(static_cast<int16_t>(-v));
+    }
+    return pcm;
+}
+
+// Mixes `frames` frames and returns the left channel in sample units.
+std::vector<float> MixLeft(const SoundPcm& pcm, int32_t playHz, float gain, VoiceCursor& voice, int frames) {
+    std::vector<float> out(2 * frames, 0.0f);
+    MixVoice(pcm, playHz, gain, voice, out.data(), frames);
+    std::vector<float> left;
+    for (int i = 0; i < frames; ++i) {
+        left.push_back(out[2 * i] * 32768.0f);
+        EXPECT_FLOAT_EQ(out[2 * i + 1], -out[2 * i]) << "frame " << i;
+    }
+    return left;
+}
+
+void ExpectSamples(const std::vector<float>& got, const std::vector<float>& want) {
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 0.01) << "frame " << i;
+}
+
+TEST(SoundMix, SameRateCopiesSamplesAndStopsAtTheEnd) {
+    const SoundPcm pcm = MakePcm(kDeviceRate, {100, 200, 300, 400});
+    VoiceCursor voice{0, true, false};
+    ExpectSamples(MixLeft(pcm, kDeviceRate, 1.0f, voice, 6), {100, 200, 300, 400, 0, 0});
+    EXPECT_FALSE(voice.playing);
+    EXPECT_EQ(voice.posUnits, 4 * int64_t{kDeviceRate});
+}
+
+TEST(SoundMix, LoopWrapsWithoutAGapAndInterpolatesAcrossTheSeam) {
+    const SoundPcm pcm = MakePcm(kDeviceRate, {100, 200, 300, 400});
+    VoiceCursor voice{2 * int64_t{kDeviceRate}, true, true};
+    ExpectSamples(MixLeft(pcm, kDeviceRate, 1.0f, voice, 6), {300, 400, 100, 200, 300, 400});
+    EXPECT_TRUE(voice.playing);
+    EXPECT_EQ(voice.posUnits, 0);
+
+    const SoundPcm slow = MakePcm(kDeviceRate / 2, {0, 1000});
+    VoiceCursor half{0, true, true};
+    ExpectSamples(MixLeft(slow, kDeviceRate / 2, 1.0f, half, 5), {0, 500, 1000, 500, 0});
+}
+
+TEST(SoundMix, PlayRatesReadTheFileFasterOrSlower) {
+    const SoundPcm pcm = MakePcm(kDeviceRate, {0, 100, 200, 300, 400, 500, 600, 700});
+    struct Case {
+        int32_t playHz;
+        std::vector<float> want;
+    };
+    const Case cases[] = {
+        {kDeviceRate * 2, {0, 200, 400, 600, 0}},
+        {kDeviceRate / 2, {0, 50, 100, 150, 200}},
+        {kDeviceRate * 3 / 4, {0, 75, 150, 225, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.playHz);
+        VoiceCursor voice{0, true, false};
+        ExpectSamples(MixLeft(pcm, c.playHz, 1.0f, voice, 5), c.want);
+    }
+}
+
+TEST(SoundMix, AdvanceEndsWhereMixingEnds) {
+    const SoundPcm pcm = MakePcm(22050, std::vector<int16_t>(1000, 5));
+    for (const bool loop : {false, true}) {
+        for (const int frames : {1, 735, 1999, 2000, 2001, 5003}) {
+            SCOPED_TRACE(testing::Message() << "loop " << loop << " frames " << frames);
+            VoiceCursor mixed{12345, true, loop};
+            VoiceCursor advanced = mixed;
+            std::vector<float> out(2 * frames);
+            MixVoice(pcm, 22050, 1.0f, mixed, out.data(), frames);
+            kitint::AdvanceVoice(pcm, 22050, advanced, frames);
+            EXPECT_EQ(mixed.posUnits, advanced.posUnits);
+            EXPECT_EQ(mixed.playing, advanced.playing);
+        }
+    }
+}
+
+TEST(SoundMix, VolumeCurveIsDecibelLike) {
+    const auto db = [](int volume) { return 20.0 * std::log10(kitint::VolumeGain(volume)); };
+    EXPECT_FLOAT_EQ(kitint::VolumeGain(255), 1.0f);
+    EXPECT_NEAR(db(128), -10.0, 0.3);
+    EXPECT_EQ(kitint::VolumeGain(0), 0.0f);
+    EXPECT_EQ(kitint::VolumeGain(-5), 0.0f);
+    EXPECT_FLOAT_EQ(kitint::VolumeGain(300), 1.0f);
+    for (int v = 1; v <= 255; ++v) EXPECT_GT(kitint::VolumeGain(v), kitint::VolumeGain(v - 1)) << v;
+
+    const SoundPcm pcm = MakePcm(kDeviceRate, {1000});
+    VoiceCursor silent{0, true, false};
+    ExpectSamples(MixLeft(pcm, kDeviceRate, kitint::VolumeGain(0), silent, 1), {0});
+}
+
+TEST(SoundMix, SumIsClippedAtFullScale) {
+    const std::vector<float> in = {0.5f, -0.5f, 1.7f, -2.5f, 1.0f, -1.0f};
+    std::vector<int16_t> out(in.size());
+    kitint::MixToS16(in.data(), out.data(), static_cast<int>(in.size()));
+    EXPECT_EQ(out, (std::vector<int16_t>{16384, -16384, 32767, -32767, 32767, -32767}));
+}
+
+}  // namespace
