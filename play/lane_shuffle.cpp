@@ -216,51 +216,12 @@ PreviousShape ShapeOfMask(int mask) {
 }
 
 void ShuffleShapes(ChartContext& chart, bool hyper, ShuffleRandom& rng) {
-    PreviousShape prev;
+    int32_t previous = -1;
     for (NoteRecord& note : chart.notes) {
-        const std::vector<int> lanes = LanesOf(note);
-        const int k = static_cast<int>(lanes.size());
-        const double centre = k ? (lanes.front() + lanes.back()) / 2.0 : 0.0;
-        SetLanes(note, 0);
-        note.open = 0;
-
-        std::array<double, kShapeCount> weight{};
-        for (int s = 0; s < kShapeCount; ++s) {
-            weight[s] = k == 0 ? 1.0 : BaseWeight(kShapes[s], std::fabs(kShapes[s].centre - centre));
-            if (Forbidden(kShapes[s], prev)) weight[s] = 0.0;
-        }
-        std::array<double, kGroupCount> groupSum{};
-        for (int s = 0; s < kShapeCount; ++s) groupSum[kShapes[s].group] += weight[s];
-        const int ownGroup = k == 0 ? kOpen : k == 1 ? kSingles : k == 2 ? kPairs : k == 3 ? kTriples
-                                                                 : k == 4 ? kQuads : kFive;
-        double total = 0.0;
-        for (int s = 0; s < kShapeCount; ++s) {
-            const ShapeGroup g = kShapes[s].group;
-            if (g <= kQuads && groupSum[g] != 0.0) weight[s] /= groupSum[g];
-            const int factor = hyper ? kHranFactors[k][g] : (g == ownGroup ? 1 : 0);
-            weight[s] *= 100.0 * factor;
-            total += weight[s];
-        }
-
-        int chosenMask = kMaskRbp;
-        bool open = false;
-        const int64_t whole = static_cast<int64_t>(total);
-        if (whole >= 1) {
-            double r = static_cast<double>(rng.Next() % whole);
-            int chosen = kOpenShape;
-            for (int s = 0; s < kOpenShape; ++s) {
-                r -= weight[s];
-                if (r < -kTol) {
-                    chosen = s;
-                    break;
-                }
-            }
-            chosenMask = kShapes[chosen].mask;
-            open = chosen == kOpenShape;
-        }
-        SetLanes(note, chosenMask);
-        note.open = open ? 1 : 0;
-        prev = ShapeOfMask(chosenMask);
+        const int32_t drawn = DrawShape(LaneMaskOf(note), hyper, previous, rng);
+        SetLanes(note, drawn < 0 ? 0 : drawn);
+        note.open = drawn < 0 ? 1 : 0;
+        previous = drawn < 0 ? 0 : drawn;
     }
 }
 
@@ -302,6 +263,40 @@ bool LanesWithinReach(const std::vector<int>& current, const std::vector<int>& p
         case 44: return S[0] == T[0] && S[3] == T[3];
         default: return true;
     }
+}
+
+int32_t DrawShape(int32_t loadedMask, bool hyper, int32_t previousMask, ShuffleRandom& rng) {
+    std::vector<int> lanes;
+    for (int lane = 0; lane < kLaneCount; ++lane)
+        if ((loadedMask >> lane) & 1) lanes.push_back(lane);
+    const int k = static_cast<int>(lanes.size());
+    const double centre = k ? (lanes.front() + lanes.back()) / 2.0 : 0.0;
+    const PreviousShape prev = previousMask < 0 ? PreviousShape{} : ShapeOfMask(previousMask);
+
+    std::array<double, kShapeCount> weight{};
+    for (int s = 0; s < kShapeCount; ++s) {
+        weight[s] = k == 0 ? 1.0 : BaseWeight(kShapes[s], std::fabs(kShapes[s].centre - centre));
+        if (Forbidden(kShapes[s], prev)) weight[s] = 0.0;
+    }
+    std::array<double, kGroupCount> groupSum{};
+    for (int s = 0; s < kShapeCount; ++s) groupSum[kShapes[s].group] += weight[s];
+    const int ownGroup = k == 0 ? kOpen : k == 1 ? kSingles : k == 2 ? kPairs : k == 3 ? kTriples : k == 4 ? kQuads : kFive;
+    double total = 0.0;
+    for (int s = 0; s < kShapeCount; ++s) {
+        const ShapeGroup g = kShapes[s].group;
+        if (g <= kQuads && groupSum[g] != 0.0) weight[s] /= groupSum[g];
+        const int factor = hyper ? kHranFactors[k][g] : (g == ownGroup ? 1 : 0);
+        weight[s] *= 100.0 * factor;
+        total += weight[s];
+    }
+    const int64_t whole = static_cast<int64_t>(total);
+    if (whole < 1) return kMaskRbp;
+    double r = static_cast<double>(rng.Next() % whole);
+    for (int s = 0; s < kOpenShape; ++s) {
+        r -= weight[s];
+        if (r < -kTol) return kShapes[s].mask;
+    }
+    return -1;
 }
 
 void ShuffleLanes(ChartContext& chart, int32_t random, int32_t reverse, ShuffleRandom& rng) {

@@ -24,5 +24,10 @@ enum RandomKind : int32_t { kRandomOff = 0, kRandomRan = 1, kRandomSran = 2, kRa
 // chart.barLines, whose values carry the +2 shift (-2 with reverse). Any other value changes nothing.
 void ShuffleLanes(ChartContext& chart, int32_t random, int32_t reverse, ShuffleRandom& rng);
 
+// One SRAN (hyper false) or HRAN (hyper true) draw for a note loaded with the lanes loadedMask
+// (0: an open note), after a note that became previousMask (-1: no previous note; 0: an open
+// note). Returns the new lanes, or -1 for an open note.
+int32_t DrawShape(int32_t loadedMask, bool hyper, int32_t previousMask, ShuffleRandom& rng);
+
 // The reach test between two notes' ascending lane lists (exposed for tests).
 bool LanesWithinReach(const std::vector<int>& current, const std::vector<int>& previous);
