@@ -7,13 +7,13 @@
 #include "kit/text_encoding.h"
 
 bool FiveButtonChartExists(const ChartLevels& levels, int chartCode) {
-    if (chartCode < kFirstFiveButtonChart || chartCode > kLastFiveButtonChart) return false;
+    if (chartCode < kFirstSelectChart || chartCode > kLastSelectChart) return false;
     return levels[chartCode] > 0;
 }
 
 int StepChart(int chartCode) {
     int next = chartCode + 2;
-    if (next > kLastFiveButtonChart) next -= 8;
+    if (next > kLastSelectChart) next -= 8;
     return next;
 }
 

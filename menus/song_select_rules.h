@@ -13,8 +13,8 @@
 // Levels of one song indexed by ChartCode (five-button levels in hundredths, 0 = no chart).
 using ChartLevels = std::array<int32_t, 17>;
 
-constexpr int kFirstFiveButtonChart = 9;   // NovG5
-constexpr int kLastFiveButtonChart = 16;   // MstB5
+constexpr int kFirstSelectChart = 9;   // NovG5
+constexpr int kLastSelectChart = 16;   // MstB5
 
 bool FiveButtonChartExists(const ChartLevels& levels, int chartCode);
 // Same part, next difficulty; Master wraps to Novice.
@@ -22,7 +22,7 @@ int StepChart(int chartCode);
 // Guitar <-> bass of the same difficulty.
 int SwitchPart(int chartCode);
 inline bool IsGuitarChart(int chartCode) { return chartCode % 2 == 1; }
-inline int ChartDifficulty(int chartCode) { return (chartCode - kFirstFiveButtonChart) / 2; }
+inline int ChartDifficulty(int chartCode) { return (chartCode - kFirstSelectChart) / 2; }
 
 // The B button: the next existing difficulty of the part (the chart itself when it is the only one).
 int NextDifficultyChart(const ChartLevels& levels, int chartCode);

@@ -1,15 +1,30 @@
 // Title screen and main menu.
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "app/game_records.h"
+#include "menus/title_rules.h"
 
 struct TitleState {
-    int counters[3] = {0, 0, 0};
-    char text[256] = {};
-    int counters2[3] = {0, 0, 0};
-    int flags[2] = {1, 1};
-    uint32_t colours[4] = {0xFFFFFF, 0x00FFFF, 0x969696, 0xC800C8};
+    bool loaded = false;
+    int menuPlain[5] = {-1, -1, -1, -1, -1};      // img/menu_notselect.png, entry k + 1
+    int menuSelected[5] = {-1, -1, -1, -1, -1};   // img/menu_select.png
+    int titleImage = -1;
+    int backgroundImage = -1;
+    int selection = 1;                            // 1..5, survives visits
+    double pulsePhase = 0.0;
+    bool waitFlag = true;                         // pause 150 ms after the frame
+    PlayerModeSwitch modeSwitch;
+    std::string modeText;                         // "1P2PMODE" / "1PMODE" once switched
+    std::string UpdateStatusText;                 // built once per run from the version check
+    int mouseX = 0;
+    int mouseY = 0;
+    int updateState = 1;                          // 1 link offered, 0 attempt failed, 2 update completed
 };
 
 // Runs until an entry is chosen; writes the next SceneId (1 to 5).
 void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game);
+// The status line for a version check result (0 newer version, 1 up to date, else unknown).
+std::string TitleStatusText(const VersionInfo& version);

@@ -1,0 +1,343 @@
+// Song select drawing: every step of a frame in order, and the decide animation.
+#include "menus/song_select_draw.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "kit/kit.h"
+#include "kit/text_encoding.h"
+
+namespace {
+
+constexpr int kRowTextMaxPx = 230;
+
+uint32_t White() { return KitColor(255, 255, 255); }
+uint32_t Black() { return KitColor(0, 0, 0); }
+
+void Alpha(int alpha) { KitSetBlend(kKitBlendAlpha, std::clamp(alpha, 0, 255)); }
+void NoBlend() { KitSetBlend(kKitBlendNone, 0); }
+
+std::string CutCp932ToWidth(const std::string& cp932, int font, int maxPx) {
+    const size_t keep = CutToWidth(cp932, maxPx, [font](std::string_view t) { return Cp932Width(t, font); });
+    return cp932.substr(0, keep);
+}
+
+// A row's text as drawn: cut to 230 pixels at a character boundary.
+void DrawRowText(int x, int y, const std::string& titleUtf8, int skipBytes, int font) {
+    std::string cp932 = Utf8ToCp932(titleUtf8);
+    if (skipBytes > 0) cp932 = cp932.substr(std::min<size_t>(Cp932BoundaryAtOrAfter(cp932, skipBytes), cp932.size()));
+    const std::string shown = Cp932ToUtf8(CutCp932ToWidth(cp932, font, kRowTextMaxPx));
+    KitDrawTextFont(x, y, shown.c_str(), White(), font);
+}
+
+void DrawRows(const SongSelectState& state, const GameRecords& game, const SelectSlide& slide) {
+    const int count = static_cast<int>(state.list.size());
+    if (count == 0) return;
+    const int offset = state.motion.scrollOffset;
+    const int shift = std::abs(offset * 15 / 33);
+    const int font = state.fonts.list;
+    for (int i = 0; i <= 9 && i < count; ++i) {
+        const SelectEntry& entry = state.list[(state.cursor + i) % count];
+        int barX = 400, textX = 420;
+        const int y = 180 + 33 * i + offset;
+        if (i == 0) {
+            barX = 385 + shift;
+            textX = 405 + shift;
+        } else if (i == 1 && offset < 0) {
+            barX += shift;
+            textX += shift;
+        }
+        barX += slide.rowOffset[i];
+        textX += slide.rowOffset[i];
+        Alpha(230);
+        KitDrawImage(barX, y, state.images.rowBar, 1);
+        Alpha(180);
+        DrawRowText(textX, y + 7, EntrySong(game, entry).title, i == 0 ? state.titleSkipBytes : 0, font);
+    }
+    for (int i = 0; i <= 6 && i < count; ++i) {
+        const SelectEntry& entry = state.list[((state.cursor - 1 - i) % count + count) % count];
+        int barX = 400, textX = 420;
+        if (i == 0 && offset > 0) {
+            barX -= shift;
+            textX -= shift;
+        }
+        barX += slide.rowOffset[i + 1];
+        textX += slide.rowOffset[i + 1];
+        const int y = 147 - 33 * i + offset;
+        Alpha(230);
+        KitDrawImage(barX, y, state.images.rowBar, 1);
+        Alpha(180);
+        DrawRowText(textX, y + 7, EntrySong(game, entry).title, 0, font);
+    }
+    NoBlend();
+}
+
+void DrawHighlight(const SongSelectState& state, int32_t sinceEntry) {
+    Alpha(115 + static_cast<int>(70 * std::cos(sinceEntry / 250.0)));
+    KitDrawImage(385, 180, state.images.rowLight, 1);
+    NoBlend();
+}
+
+void DrawRadar(const SongSelectState& state, const GameRecords& game, const SelectSlide& slide, int32_t nowMs) {
+    KitDrawImage(slide.radarX, 50, state.images.radar, 1);
+    const SongEntry& song = CurrentSong(state, game);
+    const RadarValues& radar = RadarOf(song, state.currentChart);
+    const int32_t since = nowMs - std::max(state.motion.moveTimeMs, state.chartChangeTimeMs);
+    const int dx = slide.radarX - 20;
+    RadarPoint points[6];
+    for (int axis = 0; axis < 6; ++axis) {
+        points[axis] = RadarAxisPoint(axis, RadarGrownValue(radar.values[axis], since));
+        points[axis].x += dx;
+    }
+    const int cx = 85 + dx, cy = 115;
+    Alpha(100);
+    for (int axis = 0; axis < 6; ++axis) {
+        const RadarPoint& a = points[axis];
+        const RadarPoint& b = points[(axis + 1) % 6];
+        KitDrawTriangle(cx, cy, a.x, a.y, b.x, b.y, KitColor(47, 133, 190), 1);
+    }
+    NoBlend();
+    for (int axis = 0; axis < 6; ++axis) {
+        const RadarPoint& a = points[axis];
+        const RadarPoint& b = points[(axis + 1) % 6];
+        KitDrawLine(a.x, a.y, b.x, b.y, KitColor(79, 181, 254), 1);
+    }
+}
+
+// Text right-aligned at xRight, squeezed horizontally to at most maxPx.
+void DrawRightAligned(int xRight, int y, const std::string& text, int maxPx, int font, double zoom = 1.0) {
+    const int width = KitTextWidthFont(text.c_str(), font);
+    const double squeeze = width > maxPx && width > 0 ? static_cast<double>(maxPx) / width : 1.0;
+    const int shown = static_cast<int>(width * squeeze * zoom);
+    KitDrawTextFontScaled(xRight - shown, y, squeeze * zoom, zoom, text.c_str(), White(), font, Black());
+}
+
+void DrawTitleBlock(const SongSelectState& state, const GameRecords& game, int32_t nowMs) {
+    const SongEntry& song = CurrentSong(state, game);
+    const int font = state.fonts.title;
+    const int fullWidth = KitTextWidthFont(song.title.c_str(), font);
+    const double squeeze = fullWidth > 340 && fullWidth > 0 ? 340.0 / fullWidth : 1.0;
+    const int w = static_cast<int>(fullWidth * squeeze);
+    const TitleZoom zoom = TitleZoomAt(nowMs - state.motion.zoomTimeMs, w);
+    if (zoom.ghost) {
+        Alpha(zoom.ghostAlpha);
+        KitDrawTextFontScaled(zoom.ghostX, 155, squeeze * 3, 3, song.title.c_str(), White(), font, Black());
+    }
+    Alpha(zoom.alpha);
+    KitDrawTextFontScaled(zoom.x, zoom.y, squeeze * zoom.scale, zoom.scale, song.title.c_str(), White(), font,
+                          Black());
+    NoBlend();
+}
+
+std::string InfoText(const std::string& text) {
+    if (text.empty() || text[0] == '\n') return "??";
+    return text;
+}
+
+void DrawInfoLines(const SongSelectState& state, const GameRecords& game) {
+    const SongEntry& song = CurrentSong(state, game);
+    Alpha(200);
+    DrawRightAligned(350, 270, "BPM: " + InfoText(song.bpmText), 250, state.fonts.small);
+    DrawRightAligned(350, 290, "Artist: " + InfoText(song.artist), 250, state.fonts.small);
+    DrawRightAligned(350, 310, "譜面dat製作者: " + InfoText(song.designer), 250, state.fonts.small);
+    NoBlend();
+}
+
+void DrawScrollBar(const SongSelectState& state, int32_t sinceEntry) {
+    KitDrawImage(632, 0, state.images.scrollFrame, 1);
+    Alpha(185 + static_cast<int>(70 * std::cos(5.0 * (sinceEntry / 20))));
+    KitDrawImage(628, ScrollMarkerY(state.cursor, static_cast<int>(state.list.size())), state.images.scrollMarker, 1);
+    NoBlend();
+}
+
+bool PartHasChart(const SongEntry& song, bool guitar) {
+    for (int code = guitar ? 9 : 10; code <= 16; code += 2) {
+        if (FiveButtonChartExists(song.levels, code)) return true;
+    }
+    return false;
+}
+
+void DrawPartTab(const SongSelectState& state, const GameRecords& game, const SelectSlide& slide) {
+    const SongEntry& song = CurrentSong(state, game);
+    const bool guitar = IsGuitarChart(state.currentChart);
+    const int other = guitar ? state.images.bassTab : state.images.guitarTab;
+    const int own = guitar ? state.images.guitarTab : state.images.bassTab;
+    if (PartHasChart(song, !guitar)) KitDrawImage(42, 357 + slide.tabOffset, other, 1);
+    KitDrawImage(30, 350 + slide.tabOffset, own, 1);
+}
+
+void DrawDigits(int x, int y, const std::vector<DigitCell>& cells, const int* sheet) {
+    for (const DigitCell& d : cells) KitDrawImage(x + d.x, y, sheet[d.cell], 1);
+}
+
+void DrawPanels(const SongSelectState& state, const GameRecords& game, const SelectSlide& slide, int32_t sinceEntry) {
+    static const int kPanelPos[4][2] = {{48, 357}, {192, 357}, {48, 407}, {192, 407}};
+    const SongEntry& song = CurrentSong(state, game);
+    const int firstCode = IsGuitarChart(state.currentChart) ? 9 : 10;
+    for (int d = 0; d < 4; ++d) {
+        const int code = firstCode + 2 * d;
+        const int x = kPanelPos[d][0];
+        const int y = kPanelPos[d][1] + slide.panelOffset[d];
+        if (!FiveButtonChartExists(song.levels, code)) {
+            KitDrawImage(x, y, state.images.panels[d][0], 1);
+            continue;
+        }
+        const bool selected = code == state.currentChart;
+        if (selected) Alpha(215 + static_cast<int>(20 * std::cos(sinceEntry / 150.0)));
+        KitDrawImage(x, y, state.images.panels[d][selected ? 2 : 1], 1);
+        NoBlend();
+        if (!selected) Alpha(200);
+        DrawDigits(x, y + 30, LevelDigitCells(song.levels[code]), state.images.levelDigits);
+        const ChartRecord& record = song.records[code];
+        if (record.rate != -1 && record.rate != 10000) {
+            DrawDigits(x + 100, y + 38, RateDigitCells(record.rate), state.images.rateDigits);
+        }
+        if (record.rate == 10000) KitDrawImage(x + 104, y + 36, state.images.excMark, 1);
+        if (record.fullCombo == 1 && (d != 3 || record.rate != 10000)) {
+            KitDrawImage(x + 107, y + 13, state.images.fullMark, 1);
+        }
+        NoBlend();
+    }
+}
+
+}  // namespace
+
+SelectSlide OpeningSlide(int32_t t) {
+    SelectSlide slide;
+    for (int d = 0; d < 11; ++d) slide.rowOffset[d] = OpeningRowOffset(d, t);
+    slide.tabOffset = std::max(0, 300 - t / 2);
+    for (int d = 0; d < 4; ++d) slide.panelOffset[d] = std::max(0, 300 - t * (11 - d) / 24);
+    slide.radarX = t < 300 ? t * 200 / 300 - 180 : 20;
+    return slide;
+}
+
+SelectSlide ExitSlide(int32_t t) {
+    SelectSlide slide;
+    for (int d = 0; d < 11; ++d) slide.rowOffset[d] = ExitRowOffset(d, t);
+    slide.tabOffset = std::min(300, t / 2);
+    for (int d = 0; d < 4; ++d) slide.panelOffset[d] = t * (11 - d) / 24;
+    slide.radarX = t < 300 ? 20 - t * 200 / 300 : -180;
+    slide.blackAlpha = t > 500 ? std::min(255, (t - 500) * 255 / 300) : 0;
+    return slide;
+}
+
+const SongEntry& EntrySong(const GameRecords& game, const SelectEntry& entry) {
+    return game.library.categories[entry.categoryIndex].songs[entry.songIndex];
+}
+
+const SongEntry& CurrentSong(const SongSelectState& state, const GameRecords& game) {
+    return EntrySong(game, state.list[state.cursor]);
+}
+
+int Cp932Width(std::string_view cp932, int font) { return KitTextWidthFont(Cp932ToUtf8(cp932).c_str(), font); }
+
+void DrawSongSelectFrame(const SongSelectState& state, const GameRecords& game, const SelectSlide& slide,
+                         int32_t nowMs) {
+    const int32_t sinceEntry = nowMs - state.startTimeMs;
+    KitClearScreen();
+    KitDrawImage(0, 0, state.images.background, 0);
+    DrawRows(state, game, slide);
+    DrawHighlight(state, sinceEntry);
+    DrawRadar(state, game, slide, nowMs);
+    DrawTitleBlock(state, game, nowMs);
+    DrawInfoLines(state, game);
+    DrawScrollBar(state, sinceEntry);
+    DrawPartTab(state, game, slide);
+    DrawPanels(state, game, slide, sinceEntry);
+    if (slide.blackAlpha > 0) {
+        Alpha(slide.blackAlpha);
+        KitDrawBox(0, 0, 640, 480, Black(), 1);
+        NoBlend();
+    }
+}
+
+int DrawTopBar(const SongSelectState& state) {
+    const SongSelectImages& im = state.images;
+    KitDrawImage(0, 0, im.editButton[1], 1);
+    KitDrawImage(60, 0, im.optionButton[1], 1);
+    KitDrawImage(135, 0, im.helpButton[1], 1);
+    if (state.mouseY >= 10 || state.mouseY < 0 || state.mouseX < 0) return 0;
+    if (state.mouseX < 65) {
+        KitDrawImage(0, 0, im.editButton[0], 1);
+        return 1;
+    }
+    if (state.mouseX < 140) {
+        KitDrawImage(60, 0, im.optionButton[0], 1);
+        return 2;
+    }
+    if (state.mouseX < 215) {
+        KitDrawImage(135, 0, im.helpButton[0], 1);
+        return 3;
+    }
+    return 0;
+}
+
+namespace {
+
+void DrawDecideSettings(const SongSelectState& state, const Settings& settings) {
+    const uint32_t grey = KitColor(200, 200, 200);
+    const int whole = settings.SPEED / 10;
+    const int tenths = settings.SPEED % 10;
+    const bool twoDigits = whole >= 10;
+    KitDrawTextFormat(twoDigits ? 92 : 95, 214, grey, "%d", whole);
+    KitDrawText(twoDigits ? 104 : 102, 214, ".", grey);
+    KitDrawTextFormat(twoDigits ? 107 : 105, 214, grey, "%d", tenths);
+    if (settings.RISKY != 0) KitDrawTextFormatScaled(137, 219, 0.6, 0.6, Black(), "%d", settings.RISKY);
+    else KitDrawTextScaled(133, 219, 0.6, 0.6, "OFF", Black());
+    static const char* const kRandom[5] = {"OFF", "RANDOM", "SUPER", "HYPER", "SUPER+"};
+    static const int kRandomX[5] = {135, 130, 132, 132, 130};
+    const int random = std::clamp(settings.RANDOM, 0, 4);
+    KitDrawTextScaled(kRandomX[random], 251, 0.4, 0.3, kRandom[random], grey);
+    if (settings.LEFT != 0) KitDrawTextScaled(102, 251, 0.6, 0.3, "ON", grey);
+    else KitDrawTextScaled(99, 251, 0.6, 0.3, "OFF", grey);
+    static const char* const kDark[3] = {"OFF", "HALF", "FULL"};
+    static const int kDarkX[3] = {100, 98, 98};
+    const int dark = std::clamp(settings.DARK, 0, 2);
+    KitDrawTextScaled(kDarkX[dark], 284, 0.5, 0.3, kDark[dark], grey);
+    (void)state;
+}
+
+void DrawDecideLevel(const SongSelectState& state, int level, int difficulty) {
+    const SongSelectImages& im = state.images;
+    KitDrawImage(76, 129, im.decideDifficulty[difficulty], 1);
+    const int tens = level / 1000 % 10;
+    if (tens != 0) KitDrawImage(111, 147, im.decideDigits[tens], 1);
+    KitDrawImage(125, 147, im.decideDigits[level / 100 % 10], 1);
+    KitDrawImage(141, 162, im.decideSmallDigits[11], 1);
+    KitDrawImage(145, 162, im.decideSmallDigits[level / 10 % 10], 1);
+    KitDrawImage(152, 162, im.decideSmallDigits[level % 10], 1);
+}
+
+}  // namespace
+
+void DrawDecideFrame(const SongSelectState& state, const GameRecords& game, int32_t t, int32_t nowMs) {
+    SelectSlide slide = ExitSlide(std::min<int32_t>(t, 1200));
+    slide.blackAlpha = 0;
+    DrawSongSelectFrame(state, game, slide, nowMs);
+    const SongSelectImages& im = state.images;
+    const uint32_t red = KitColor(150, 0, 0);
+
+    Alpha(t < 200 ? 0 : t < 1000 ? (t - 200) * 200 / 800 : 200);
+    KitDrawImageScaled(170, 90, 470, 390, im.decideDisc, 1);
+    Alpha(t < 100 ? t * 50 / 100 : t < 1000 ? (100 - t) * 50 / 900 + 50 : 0);
+    KitDrawCircle(320, 240, t < 100 ? 230 * t / 100 : 230, red, 1);
+    Alpha(t < 600 ? t * 50 / 600 : t < 1500 ? (600 - t) * 50 / 900 + 50 : 0);
+    KitDrawCircle(320, 240, t < 300 ? 190 * t / 300 : 190 + (t - 300) * 50 / 1200, red, 1);
+
+    Alpha(t < 300 ? t * 255 / 300 : 255);
+    const int r = t < 300 ? (6000 - 20 * t) / 300 : 0;
+    const bool guitar = IsGuitarChart(state.currentChart);
+    KitDrawImageScaled(65 + r, 105, 175 - r, 355, im.decideLevelPlate[guitar ? 0 : 1], 1);
+    DrawDecideSettings(state, game.settings);
+    const SongEntry& song = CurrentSong(state, game);
+    DrawDecideLevel(state, song.levels[state.currentChart], ChartDifficulty(state.currentChart));
+    KitDrawImageScaled(230 + r, 150 + r, 410 - r, 330 - r, game.SongPicture, 0);
+    KitDrawImageScaled(230 + r, 120 + r, 410 - r, 150 + r, im.decideTitle, 1);
+    KitDrawImageScaled(230 + r, 330 - r, 410 - r, 360 - r, im.decideTitle, 1);
+    const int titleWidth = KitTextWidthFont(song.title.c_str(), state.fonts.decideTitle);
+    const double titleScale = titleWidth > 170 ? 170.0 / titleWidth : 1.0;
+    KitDrawTextFontScaled(235, 125, titleScale, 1.0, song.title.c_str(), White(), state.fonts.decideTitle, Black());
+    DrawRightAligned(410, 337, song.artist, 170, state.fonts.list);
+    NoBlend();
+}

@@ -1,0 +1,116 @@
+// Title screen: the picture, the five entries with their pulse, the hidden player-mode switch and
+// the version line.
+#include "menus/title_screen.h"
+
+#include <cmath>
+
+#include "app/shared_helpers.h"
+#include "kit/kit.h"
+
+namespace {
+
+constexpr int kStepPauseMs = 150;
+
+void LoadTitleImages(TitleState& state) {
+    KitLoadImageCells("img/menu_notselect.png", 5, 1, 5, 200, 39, state.menuPlain);
+    KitLoadImageCells("img/menu_select.png", 5, 1, 5, 200, 39, state.menuSelected);
+    state.titleImage = KitLoadImage("img/title.png");
+    state.backgroundImage = KitLoadImage("img/top_bg.png");
+    state.loaded = true;
+}
+
+void ReadMenuKeys(TitleState& state, const SharedSounds& sounds) {
+    if (KitKeyDown(KitKey::Up) != 0) {
+        state.selection = TitleSelectionUp(state.selection);
+        state.pulsePhase = 0.0;
+        state.waitFlag = true;
+        KitPlaySound(sounds.SoundAff, kKitPlayBackground);
+    }
+    if (KitKeyDown(KitKey::Down) != 0) {
+        state.selection = TitleSelectionDown(state.selection);
+        state.pulsePhase = 0.0;
+        state.waitFlag = true;
+        KitPlaySound(sounds.SoundAff, kKitPlayBackground);
+    }
+}
+
+void ReadPlayerModeSwitch(TitleState& state, int& playerMode) {
+    if (KitAnyInput(7) == 0) return;
+    static const int kKeyP = KitScanCodeByName("P");
+    static const int kKey1 = KitScanCodeByName("1");
+    static const int kKey2 = KitScanCodeByName("2");
+    playerMode = UpdatePlayerModeSwitch(state.modeSwitch, playerMode, KitKeyDown(kKeyP) != 0, KitKeyDown(kKey2) != 0,
+                                        KitKeyDown(kKey1) != 0, state.modeText);
+}
+
+void DrawTitleBackdrop(const TitleState& state) {
+    KitClearScreen();
+    KitDrawImage(0, 0, state.backgroundImage, 0);
+    KitDrawImage(0, 40, state.titleImage, 1);
+}
+
+void DrawTitle(const TitleState& state) {
+    DrawTitleBackdrop(state);
+    for (int k = 1; k <= 5; ++k) {
+        const int y = 212 + 38 * k;
+        if (k == state.selection) {
+            KitSetBlend(kKitBlendAlpha, 185 + static_cast<int>(70 * std::sin(state.pulsePhase)));
+            KitDrawImage(420, y, state.menuSelected[k - 1], 1);
+            KitSetBlend(kKitBlendNone, 0);
+        } else {
+            KitDrawImage(420, y, state.menuPlain[k - 1], 1);
+        }
+    }
+    if (!state.modeText.empty()) KitDrawText(5, 2, state.modeText.c_str(), KitColor(255, 255, 255));
+}
+
+void DrawStatusLine(const TitleState& state) {
+    KitDrawTextFormat(5, 460, KitColor(200, 200, 200), "%s", state.UpdateStatusText.c_str());
+}
+
+}  // namespace
+
+std::string TitleStatusText(const VersionInfo& version) {
+    if (version.VersionCheckResult == 0) {
+        return "最新バージョン" + version.NewestVersion + "が公開されています(現在 " + version.CurrentVersion +
+               ")　アップデート⇒";
+    }
+    if (version.VersionCheckResult == 1) return "現在最新バージョンです " + version.CurrentVersion;
+    return "バージョンが確認できませんでした";
+}
+
+void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game) {
+    KitSetFontSize(12);
+    if (!state.loaded) {
+        LoadTitleImages(state);
+        state.UpdateStatusText = TitleStatusText(game.version);
+    }
+    state.updateState = 1;
+    KitShowCursor(1);
+
+    while (KitPumpMessages() == 0) {
+        KitMousePos(&state.mouseX, &state.mouseY);
+        ReadMenuKeys(state, game.sounds);
+        ReadPlayerModeSwitch(state, game.PlayerMode);
+        DrawTitle(state);
+        state.pulsePhase += 0.25;
+        DrawStatusLine(state);
+        KitPresent();
+        if (state.waitFlag) {
+            KitWait(kStepPauseMs);
+            state.waitFlag = false;
+        }
+        if (KitKeyDown(KitKey::Enter) != 0) {
+            if (state.selection != 5) KitPlaySound(game.sounds.SoundDecide, kKitPlayBackground);
+            KitClearScreen();
+            if (state.selection == 2 || state.selection == 3 || state.selection == 5) {
+                DrawLoadingImage();
+                KitPresent();
+                KitWait(1000);
+            }
+            sceneId = state.selection;
+            break;
+        }
+    }
+    KitShowCursor(0);
+}
