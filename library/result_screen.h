@@ -1,0 +1,9 @@
+// The result sequence after a five-button play: one panel per player, the bar animation, the
+// fade, then the record writer. Called by the play screen when a play has ended normally.
+#pragma once
+
+#include "app/game_records.h"
+#include "play/chart.h"
+
+// first: the player's chart with its counts; second: the computer-played field, or nullptr.
+void RunResultSequence(const ChartContext& first, const ChartContext* second, GameRecords& game);

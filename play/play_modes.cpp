@@ -1,0 +1,87 @@
+// ADJUST modes and the export stand-in.
+#include "play/play_modes.h"
+
+#include <string>
+
+#include "app/shared_helpers.h"
+#include "kit/files.h"
+#include "kit/kit.h"
+
+namespace {
+
+void ResetForAdjust(PlayState& state) {
+    PlayField& field = state.fields[0];
+    // Notes passed so far become unjudged again; ResetJudgement clears every flag.
+    ResetJudgement(field.chart, field.judge, field.options.risky);
+    field.scrollPx = field.geometry.scrollOrigin;
+    field.notesVisible = StartVisibleRange(field.chart.notePositions, field.scrollPx, field.options.reverse != 0);
+    field.barsVisible = StartVisibleRange(field.chart.barLines, field.scrollPx, field.options.reverse != 0);
+    field.pulse = ComboPulse{};
+    state.clickIndex = 0;
+}
+
+void DrawAdjustScreen(const PlayState& state, const GameRecords& game) {
+    const uint32_t white = KitColor(255, 255, 255);
+    KitClearScreen();
+    KitDrawText(140, 120, "曲と譜面のズレを調整します。↓↑で調整した後Enterで曲開始。", white);
+    KitDrawText(180, 160, "もう一度Enterを押すとこの画面に戻ります。", white);
+    KitDrawTextFormat(70, 200, white, "AdjustTimer %d ms 曲の開始時間をキーボードの↓で早くする。↑で遅くする",
+                      state.musicTiming.musicOffsetMs + state.adjustChangeMs);
+    KitDrawText(190, 240, "(SHIFTキーを押しながらで+10,-10) ", white);
+    KitDrawText(195, 280, "自動でオートネックが追加されます", white);
+    KitDrawText(200, 320, "このモードでは記録はつきません", white);
+    if (game.settings.PLAYMODE == 2)
+        KitDrawText(60, 360, "+Effect機能を使う場合は、必ずConfigのDelayConfigで音の調整を行ってください",
+                    KitColor(255, 100, 100));
+}
+
+}  // namespace
+
+bool WriteMusicOffset(const std::string& songFolder, int32_t offsetMs) {
+    const std::string folder = ResolvePath(songFolder + "music");
+    if (!IsFolder(folder) && !MakeFolders(folder)) return false;
+    return WriteFileAtomic(folder + "/AdjustTimer.txt", std::to_string(offsetMs));
+}
+
+void RunAdjustStep(PlayState& state, const GameRecords& game) {
+    if (!state.adjustRequested) {
+        KitClearScreen();
+        KitDrawText(300, 300, "Enterでずれの調整", KitColor(255, 255, 255));
+        if (KitKeyDown(KitKey::Enter)) {
+            state.adjustRequested = true;
+            KitWait(300);
+        }
+        return;
+    }
+    ResetForAdjust(state);
+    // The Enter that opened the screen (or started the play) must be let go first.
+    bool enterWasDown = KitKeyDown(KitKey::Enter) != 0;
+    while (KitPumpMessages() == 0) {
+        const bool enterDown = KitKeyDown(KitKey::Enter) != 0;
+        if (enterDown && !enterWasDown) break;
+        enterWasDown = enterDown;
+        KitStopSound(state.music);
+        DrawAdjustScreen(state, game);
+        const bool shift = KitKeyDown(KitKey::LeftShift) || KitKeyDown(KitKey::RightShift);
+        if (KitKeyDown(KitKey::Up)) {
+            state.adjustChangeMs -= shift ? 10 : 1;
+            KitWait(30);
+        } else if (KitKeyDown(KitKey::Down)) {
+            state.adjustChangeMs += shift ? 10 : 1;
+            KitWait(30);
+        }
+        KitPresent();
+    }
+    state.musicTiming.musicOffsetMs += state.adjustChangeMs;
+    state.adjustChangeMs = 0;
+    state.startState = state.musicTiming.musicOffsetMs < 1 ? 1 : 2;
+    WriteMusicOffset(state.songFolder, state.musicTiming.musicOffsetMs);
+    state.adjustRequested = false;
+    KitWait(300);
+    state.clockStartMs = KitNow();
+    state.clockMs = 0;
+}
+
+void ShowExportUnavailable() {
+    ShowMessageAndWait("この出力モードはまだ使えません。");
+}

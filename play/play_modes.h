@@ -1,0 +1,16 @@
+// The play modes that change how the play screen behaves: the adjust screen of ADJUST and
+// ADJUST+EFFECT, the message of the chart exports, and the second field's set-up.
+#pragma once
+
+#include <string>
+
+#include "app/game_records.h"
+#include "play/play_screen.h"
+
+// Step 2 of the frame loop in the ADJUST modes: the adjust screen when requested (resets the play,
+// edits and writes the music offset, restarts the clock), else the "Enter" hint and its request.
+void RunAdjustStep(PlayState& state, const GameRecords& game);
+// Writes the offset with "%d" to music/AdjustTimer.txt of the song folder; false when it cannot.
+bool WriteMusicOffset(const std::string& songFolder, int32_t offsetMs);
+// PLAYMODE 3 and 4 until the exports exist: a short message, then back to song select.
+void ShowExportUnavailable();

@@ -1,0 +1,523 @@
+// The five-button play screen: its phases from loading to the end of play, and the frame loop.
+#include "play/play_screen.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "app/shared_helpers.h"
+#include "kit/kit.h"
+#include "library/chart_statistics.h"
+#include "library/result_screen.h"
+#include "menus/bindings_input.h"
+#include "play/chart_load.h"
+#include "play/lane_shuffle.h"
+#include "play/play_draw.h"
+#include "play/play_modes.h"
+
+FieldOptions PlayerFieldOptions(const Settings& s) {
+    FieldOptions o;
+    o.hiSpeedTenths = s.SPEED;
+    o.dark = s.DARK;
+    o.reverse = s.REVERSE;
+    o.left = s.LEFT;
+    o.judge = s.JUDGE;
+    o.timing = s.TIMING;
+    o.inShutter = s.INSHUTTER;
+    o.outShutter = s.OUTSHUTTER;
+    o.hidsud = s.HIDSUD;
+    o.position = s.POSITION;
+    o.combo = s.COMBO;
+    o.risky = s.RISKY;
+    o.random = s.RANDOM;
+    o.autoValue = s.AUTO;
+    return o;
+}
+
+FieldOptions SecondPlayerFieldOptions(const Settings& s) {
+    FieldOptions o;
+    o.hiSpeedTenths = s.SPEED;
+    o.dark = s.DARK;
+    o.timing = s.TIMING;
+    o.position = 3;
+    o.combo = 0;
+    o.autoValue = 3;
+    return o;
+}
+
+void ReleasePlayResources(PlayState& state) {
+    KitFreeImage(state.movie);
+    KitFreeSound(state.music);
+    KitFreeSound(state.bombSound);
+    KitFreeSound(state.clickSound);
+    state.movie = state.music = state.bombSound = state.clickSound = -1;
+    for (PlayField& field : state.fields) {
+        field.chart = ChartContext{};
+        field.judge = JudgeState{};
+        field.active = false;
+    }
+}
+
+void ShowLoadError(PlayState& state, int& sceneId, const std::string& messageUtf8) {
+    KitClearScreen();
+    KitDrawTextFormat(0, 0, KitColor(255, 255, 255), "%s", messageUtf8.c_str());
+    ReleasePlayResources(state);
+    sceneId = 1;
+    WaitAnyKey();
+    DrawLoadingImage();
+    KitPresent();
+    KitWait(200);
+}
+
+void ShowStageFailed() {
+    static int picture = -1;
+    static int sound = -1;
+    static bool loaded = false;
+    if (!loaded) {
+        KitSetTransColor(0, 0, 0);
+        picture = KitLoadImage("img/StageFailed.png");
+        sound = LoadSoundMemBase("sound/stagefailed.wav", 3, -1);
+        loaded = true;
+    }
+    KitPlaySound(sound, kKitPlayBackground, 1);
+    KitClearScreen();
+    KitDrawImage(0, 0, picture, 1);
+    KitPresent();
+    KitWait(3000);
+}
+
+namespace {
+
+// The chart statistics run on the parsed chart, before the shuffle.
+ChartParsedHook PlayChartParsedHook(GameRecords& game) {
+    return [&game](const ChartContext& chart) { UpdateChartStatistics(game.library, chart); };
+}
+
+ShuffleRandom& Random() {
+    static ShuffleRandom rng(static_cast<uint32_t>(std::time(nullptr)));
+    return rng;
+}
+
+// Phase 1: fresh per-play state; images, letters and the run's handles stay.
+void ResetPlayState(PlayState& state, const GameRecords& game) {
+    ReleasePlayResources(state);
+    state.fields[0] = PlayField{};
+    state.fields[1] = PlayField{};
+    state.fields[0].options = PlayerFieldOptions(game.settings);
+    state.fields[1].options = SecondPlayerFieldOptions(game.settings);
+    state.fields[1].xShift = 379;
+    state.secondField = game.PlayerMode == 2;
+    state.clockStartMs = state.clockMs = state.frameCounter = 0;
+    state.startState = 0;
+    state.musicTiming = MusicTiming{0, game.settings.AVDELAY, SafeDivisor(game.settings.MSPEED)};
+    state.movieOffsetMs = 0;
+    state.movieDisplay = false;
+    state.moviePending = true;
+    state.scoreBoost = 1;
+    state.adjustRequested = game.settings.PLAYMODE == 1 || game.settings.PLAYMODE == 2;
+    state.adjustChangeMs = 0;
+    state.clickIndex = 0;
+    state.largestDriftMs = 0;
+    state.resyncCount = 0;
+}
+
+// A missing effect sound is reported and the play goes on without it.
+int LoadEffectSound(const char* path, const char* line1, const char* line2) {
+    const int sound = LoadSoundMemBase(path, 3, -1);
+    if (sound == -1) {
+        KitClearScreen();
+        KitDrawText(0, 0, line1, KitColor(255, 255, 255));
+        KitDrawText(0, 20, line2, KitColor(255, 255, 255));
+        WaitAnyKey();
+        KitClearScreen();
+        DrawLoadingImage();
+        KitPresent();
+    }
+    return sound;
+}
+
+void SetUpField(PlayField& field, const GameRecords& game) {
+    const FieldOptions& o = field.options;
+    field.geometry = MakeScrollGeometry(o.hiSpeedTenths, o.reverse != 0, o.judge, o.timing);
+    field.rules.judgeLineY = field.geometry.judgeLineY;
+    field.rules.reverse = o.reverse != 0;
+    field.rules.windows = MakeJudgeWindows(o.hiSpeedTenths);
+    field.rules.units = MakeScoreUnits(field.chart.noteCount());
+    field.rules.wailingEffect = game.settings.WAILING_EFFECT == 0;
+    field.gaugeSteps = MakeGaugeSteps(field.chart.noteCount());
+    field.autoModes = AutoModesFor(o.autoValue, field.xShift != 0 ? 0 : game.settings.PLAYMODE);
+    field.active = true;
+}
+
+// Phase 8 for one field: the start scroll, the visible items, and the reverse layout.
+void StartFieldView(PlayField& field) {
+    const bool reverse = field.options.reverse != 0;
+    if (reverse) {
+        for (int32_t& y : field.chart.notePositions) y = -y;
+        for (int32_t& y : field.chart.barLines) y = -y;
+    }
+    field.scrollPx = field.geometry.scrollOrigin;
+    field.notesVisible = StartVisibleRange(field.chart.notePositions, field.scrollPx, reverse);
+    field.barsVisible = StartVisibleRange(field.chart.barLines, field.scrollPx, reverse);
+}
+
+bool LoadPlayerChart(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game) {
+    const Settings& s = game.settings;
+    if (selection.categoryIndex < 0 || selection.categoryIndex >= static_cast<int>(game.library.categories.size()) ||
+        selection.songIndex < 0 ||
+        selection.songIndex >= static_cast<int>(game.library.categories[selection.categoryIndex].songs.size())) {
+        sceneId = 1;
+        return false;
+    }
+    const SongCategory& category = game.library.categories[selection.categoryIndex];
+    const SongEntry& song = category.songs[selection.songIndex];
+    state.songFolder = SongFolderPath(category.folderName, song.folderName);
+    state.songTitle = song.title;
+    state.levelHundredths = song.levels[selection.chartCode];
+
+    ChartLoadRequest request;
+    request.songFolder = state.songFolder;
+    request.chartCode = selection.chartCode;
+    request.player = 1;
+    request.categoryIndex = selection.categoryIndex;
+    request.songIndex = selection.songIndex;
+    request.hiSpeedTenths = s.SPEED;
+    request.reverse = s.REVERSE;
+    request.random = s.RANDOM;
+    PlayField& field = state.fields[0];
+    const ChartLoadResult loaded = LoadChart(request, field.chart, Random(), PlayChartParsedHook(game));
+    if (!loaded.ok) {
+        KitSetFontSize(12);
+        ShowLoadError(state, sceneId, loaded.message);
+        return false;
+    }
+    state.bombSound = LoadEffectSound("sound/bomb.wav", "sound\\bomb.wavを読み込めません。またはsoundフォルダがありません。",
+                                      "ワイリングで効果音は鳴りません。");
+    state.clickSound = LoadEffectSound("sound/po.wav", "sound\\po.wavを読み込めません。またはsoundフォルダがありません。",
+                                       "ADJUST+EFFECTで効果音は鳴りません。");
+    KitSetSoundVolume(state.bombSound, 200);
+    KitSetSoundVolume(state.clickSound, 255);
+    if (!loaded.musicPath.empty()) state.music = LoadSoundMemBase(loaded.musicPath.c_str(), 3, -1);
+    KitSetSoundVolume(state.music, 100);
+    state.musicTiming.musicOffsetMs = loaded.musicOffsetMs;
+    if (!loaded.moviePath.empty()) state.movie = KitLoadImage(loaded.moviePath.c_str());
+    KitSetMovieVolume(state.movie, 0);
+    state.movieOffsetMs = loaded.movieOffsetMs;
+    state.movieDisplay = s.MOVIE != 0 && state.movie != -1;
+    SetUpField(field, game);
+    return true;
+}
+
+bool LoadSecondChart(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game) {
+    ChartLoadRequest request;
+    request.songFolder = state.songFolder;
+    request.player = 2;
+    request.categoryIndex = selection.categoryIndex;
+    request.songIndex = selection.songIndex;
+    request.hiSpeedTenths = state.fields[1].options.hiSpeedTenths;
+    PlayField& field = state.fields[1];
+    const ChartLoadResult loaded = LoadChart(request, field.chart, Random());
+    if (!loaded.ok) {
+        KitClearScreen();
+        KitDrawTextFormat(0, 0, KitColor(255, 255, 255), "%s", loaded.message.c_str());
+        sceneId = 1;
+        WaitAnyKey();
+        ReleasePlayResources(state);
+        return false;
+    }
+    SetUpField(field, game);
+    StartFieldView(field);
+    return true;
+}
+
+// Phase 5: the song select's last frame fades to black.
+void FadeOutSnapshot(const GameRecords& game) {
+    KitSetDrawTarget(kKitBackBuffer);
+    int32_t duration = 500;
+    const int32_t start = KitNow();
+    while (KitPumpMessages() == 0) {
+        const int32_t elapsed = KitNow() - start;
+        if (elapsed >= duration) break;
+        if (KitKeyDown(KitKey::Enter)) duration -= 32;
+        KitClearScreen();
+        KitDrawImage(0, 0, game.ScreenSnapshot, 0);
+        KitSetBlend(kKitBlendAlpha, elapsed * 255 / 500);
+        KitDrawBox(0, 0, 640, 480, KitColor(0, 0, 0), 1);
+        KitSetBlend(kKitBlendNone, 255);
+        KitPresent();
+    }
+    KitWait(100);
+}
+
+void DrawStillField(const PlayState& state, const GameRecords& game) {
+    if (state.movieDisplay) {
+        KitDrawBox(0, 0, 640, 480, KitColor(0, 0, 0), 1);
+        DrawPlayBackground(state, game);
+    } else {
+        KitDrawImage(0, 0, state.images.staticBackground, 0);
+    }
+}
+
+// Phase 6: the play field fades in.
+void FadeInField(const PlayState& state, const GameRecords& game) {
+    int32_t duration = 700;
+    const int32_t start = KitNow();
+    while (KitPumpMessages() == 0) {
+        const int32_t elapsed = KitNow() - start;
+        if (elapsed >= duration) break;
+        if (KitKeyDown(KitKey::Enter)) duration -= 32;
+        KitClearScreen();
+        DrawStillField(state, game);
+        KitDrawImage(43, 0, state.images.gaugeFrame, 1);
+        if (state.secondField) KitDrawImage(400, 0, state.images.gaugeFrame, 1);
+        KitSetBlend(kKitBlendAlpha, 255 - elapsed * 255 / 700);
+        KitDrawBox(0, 0, 640, 480, KitColor(0, 0, 0), 1);
+        KitSetBlend(kKitBlendNone, 255);
+        KitPresent();
+    }
+}
+
+// Phase 12: the gauge fills to 70000 (twice as fast while Enter is held).
+void GaugeIntro(PlayState& state, const GameRecords& game) {
+    PlayField& first = state.fields[0];
+    PlayField& second = state.fields[1];
+    if (game.settings.PLAYMODE != 0) {
+        first.gauge = second.gauge = kGaugeStart;
+        return;
+    }
+    while (KitPumpMessages() == 0 &&
+           (first.gauge < kGaugeStart || (state.secondField && second.gauge < kGaugeStart))) {
+        KitClearScreen();
+        first.gauge += KitKeyDown(KitKey::Enter) ? 2000 : 1000;
+        if (first.gauge > kGaugeStart) first.gauge = kGaugeStart;
+        if (state.secondField) second.gauge = std::min(second.gauge + 1000, kGaugeStart);
+        DrawStillField(state, game);
+        DrawIntroField(state, first);
+        if (state.secondField) DrawIntroField(state, second);
+        KitPresent();
+    }
+}
+
+// Step 4: the music's start and the synchronisation of chart and music.
+void SyncMusic(PlayState& state, const Settings& s) {
+    const MusicTiming& timing = state.musicTiming;
+    if (state.startState == 2) {
+        state.startState = 0;
+        KitPlaySound(state.music, kKitPlayBackground, 1);
+        KitWait(StartWaitMs(timing));
+        state.clockStartMs = KitNow();
+        state.clockMs = 0;
+        state.movieOffsetMs -= timing.musicOffsetMs + timing.avDelayMs;
+    } else if (state.startState == 1) {
+        if (state.clockMs > MusicStartClockMs(timing)) {
+            KitPlaySound(state.music, kKitPlayBackground, 1);
+            state.startState = 0;
+        }
+    } else if (state.music != -1 && state.frameCounter % SafeDivisor(s.SYNCHRO_INTERVAL) == 0 &&
+               KitIsSoundPlaying(state.music) == 1) {
+        const int32_t position = KitSoundPosition(state.music);
+        if (s.SYNCHRONISM == 0) {
+            const int32_t drift = MusicDriftMs(timing, position, state.clockMs);
+            if (std::abs(drift) > std::abs(state.largestDriftMs)) state.largestDriftMs = drift;
+            if (std::abs(drift) > kMaxMusicDriftMs) {
+                KitStopSound(state.music);
+                KitSetSoundPosition(state.music, MusicPositionForClock(timing, state.clockMs));
+                KitPlaySound(state.music, kKitPlayBackground, 0);
+                ++state.resyncCount;
+            }
+        } else {
+            state.clockMs = ClockFromMusic(timing, position);
+        }
+    }
+}
+
+// Step 6: the movie starts once (at its offset) and loops; then the background is drawn.
+void UpdateMovie(PlayState& state) {
+    if (!state.movieDisplay) return;
+    if (state.moviePending) {
+        if (state.movieOffsetMs > 0) {
+            KitSeekMovie(state.movie, state.movieOffsetMs);
+            KitPlayMovie(state.movie, 1, 0);
+            state.moviePending = false;
+        } else if (state.clockMs > -state.movieOffsetMs) {
+            KitPlayMovie(state.movie, 1, 0);
+            state.moviePending = false;
+        }
+    } else if (KitMovieState(state.movie) == 0) {
+        KitSeekMovie(state.movie, 0);
+        KitPlayMovie(state.movie, 1, 0);
+    }
+}
+
+FieldInput ReadManualInput(const GameRecords& game) {
+    FieldInput input;
+    for (int lane = 0; lane < kLaneCount; ++lane) input.held[lane] = IsFunctionDown(game.bindings, kFuncR + lane) != 0;
+    if (IsFunctionDown(game.bindings, kFuncPickUp)) {
+        input.pickState = 1;
+    } else if (IsFunctionDown(game.bindings, kFuncPickDown)) {
+        input.pickState = 2;
+    }
+    input.wailing = IsFunctionDown(game.bindings, kFuncWailing) != 0;
+    return input;
+}
+
+void PlayEffect(int sound) {
+    KitStopSound(sound);
+    KitPlaySound(sound, kKitPlayBackground, 1);
+}
+
+// Step 9 for one field: input (manual or automatic), judgement, wailing, holds, passed notes.
+void JudgeField(PlayState& state, PlayField& field, const GameRecords& game, bool manual) {
+    const JudgeFrame frame{state.clockMs, field.scrollPx, state.scoreBoost};
+    FieldInput input = manual ? ReadManualInput(game) : FieldInput{};
+    ApplyAutoPlay(field.chart, field.judge, field.autoModes, frame, field.rules, field.options.hiSpeedTenths, input);
+    TakeFieldInput(field.judge, input);
+    const JudgeEvents events = JudgeFieldFrame(field.chart, field.judge, frame, field.rules);
+    if (events.wailingUsed) PlayEffect(state.bombSound);
+}
+
+// Before drawing: the gauge, its danger state, the visible ranges and the combo pulse.
+void UpdateFieldView(PlayState& state, PlayField& field, const GameRecords& game) {
+    const bool frozen = field.xShift != 0 || field.options.autoValue == 3 || game.settings.PLAYMODE != 0;
+    field.gauge = UpdateGauge(field.gauge, field.gaugeSteps, field.judge.lastKind, field.judge.lastJudgeMs,
+                              state.clockMs, frozen);
+    if (field.gauge / 1000 >= 21) {
+        field.dangerActive = false;
+    } else if (field.gauge / 1000 >= 2 && !field.dangerActive) {
+        field.dangerActive = true;
+        field.dangerStartMs = state.clockMs;
+    }
+    const bool reverse = field.options.reverse != 0;
+    AdvanceVisibleRange(field.notesVisible, field.chart.notePositions, field.scrollPx, reverse, false);
+    AdvanceVisibleRange(field.barsVisible, field.chart.barLines, field.scrollPx, reverse, true);
+    const int32_t judgeImageY = reverse ? 408 - static_cast<int32_t>(field.options.judge * 0.4)
+                                        : 85 + static_cast<int32_t>(field.options.judge * 0.4);
+    field.pulseFrame = StepComboPulse(field.pulse, field.chart.barLines, field.scrollPx, reverse,
+                                      reverse ? judgeImageY : judgeImageY + 4);
+}
+
+bool PlayFinished(const PlayState& state) {
+    const PlayField& field = state.fields[0];
+    const int32_t n = field.chart.noteCount();
+    const bool lastGone = n == 0 || LastNoteGone(field.geometry, field.chart.notePositions[n - 1], field.scrollPx);
+    if (state.music == -1) return lastGone;
+    return state.startState == 0 && KitIsSoundPlaying(state.music) == 0 && lastGone;
+}
+
+enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed };
+
+LoopEnd RunFrameLoop(PlayState& state, GameRecords& game) {
+    const Settings& s = game.settings;
+    const bool adjustMode = s.PLAYMODE == 1 || s.PLAYMODE == 2;
+    PlayField& first = state.fields[0];
+    PlayField& second = state.fields[1];
+    while (true) {
+        if (PlayFinished(state)) return LoopEnd::kSongEnd;
+        if (adjustMode) RunAdjustStep(state, game);
+        state.clockMs = KitNow() - state.clockStartMs;
+        ++state.frameCounter;
+        SyncMusic(state, s);
+        KitScriptPlayClock(state.clockMs);
+        if (s.PLAYMODE == 0) KitClearScreen();
+        UpdateMovie(state);
+        DrawPlayBackground(state, game);
+        state.scoreBoost = state.clockMs - first.judge.lastWailingMs <= kScoreBoostMs ? 2 : 1;
+        first.scrollPx = ScrollAt(first.geometry, state.clockMs, s.MSPEED);
+        JudgeField(state, first, game, true);
+        if (s.PLAYMODE == 2 &&
+            AdvanceClick(first.chart, state.clickIndex, JudgeFrame{state.clockMs, first.scrollPx, 1}, first.rules,
+                         first.options.hiSpeedTenths, s.AVDELAY))
+            PlayEffect(state.clickSound);
+        UpdateFieldView(state, first, game);
+        DrawFieldLayers(state, first, game);
+        if (state.secondField && s.PLAYMODE == 0) {
+            second.scrollPx = ScrollAt(second.geometry, state.clockMs, s.MSPEED);
+            JudgeField(state, second, game, false);
+            UpdateFieldView(state, second, game);
+            DrawFieldLayers(state, second, game);
+        }
+        if (KitKeyDown(KitKey::Esc)) return LoopEnd::kEscape;
+        if (StageFailed(first.judge.livesActive, first.judge.lives, s.STAGEFAILED, first.gauge))
+            return LoopEnd::kStageFailed;
+        KitPresent();
+        if (KitPumpMessages() != 0) return LoopEnd::kWindowClosed;
+    }
+}
+
+void FinishPlay(PlayState& state, int& sceneId) {
+    ReleasePlayResources(state);
+    sceneId = 1;
+}
+
+}  // namespace
+
+void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game) {
+    const Settings& s = game.settings;
+    ResetPlayState(state, game);
+    if (state.imagesNotLoaded) {
+        LoadPlayImages(state.images);
+        state.imagesNotLoaded = false;
+    }
+    state.playerName = NamePlateName(game.setFile.name);
+    LoadNamePlateLetters(state.nameLetters, SkillTier(game.library.TotalSkill));
+    if (!LoadPlayerChart(state, sceneId, selection, game)) {
+        KitScriptPlayClock(-1);
+        sceneId = 1;
+        return;
+    }
+    ComposeStaticBackground(state, game, selection.chartCode);
+    FadeOutSnapshot(game);
+    FadeInField(state, game);
+    if (s.PLAYMODE == 3 || s.PLAYMODE == 4) {
+        ShowExportUnavailable();
+        FinishPlay(state, sceneId);
+        KitClearScreen();
+        DrawLoadingImage();
+        KitPresent();
+        KitWait(200);
+        return;
+    }
+    state.fields[0].chart.wailingRecords = std::vector<WailingRecord>();
+    StartFieldView(state.fields[0]);
+    KitWait(1000);
+    ResetJudgement(state.fields[0].chart, state.fields[0].judge, s.RISKY);
+    if (state.secondField && !LoadSecondChart(state, sceneId, selection, game)) {
+        KitScriptPlayClock(-1);
+        return;
+    }
+    if (state.secondField) ResetJudgement(state.fields[1].chart, state.fields[1].judge, 0);
+    GaugeIntro(state, game);
+    KitWait(200);
+    if (s.MSPEED != 100) {
+        KitSetSoundFrequency(state.music, SafeDivisor(s.MSPEED) * 44100 / 100);
+        state.movieDisplay = false;
+    }
+    state.startState = state.musicTiming.musicOffsetMs < 1 ? 1 : 2;
+    state.clockStartMs = KitNow();
+
+    const LoopEnd end = RunFrameLoop(state, game);
+    KitScriptPlayClock(-1);
+    KitStopSound(state.music);
+    if (end == LoopEnd::kEscape || end == LoopEnd::kWindowClosed) {
+        // Esc, and a window closed mid-song, leave without a result or a record.
+        FinishPlay(state, sceneId);
+        return;
+    }
+    PlayField& first = state.fields[0];
+    if (end == LoopEnd::kStageFailed || first.gauge == 0) {
+        ShowStageFailed();
+        FinishPlay(state, sceneId);
+        return;
+    }
+    first.chart.maxCombo = std::max(first.chart.maxCombo, first.chart.combo);
+    if (state.secondField) state.fields[1].chart.maxCombo = std::max(state.fields[1].chart.maxCombo, state.fields[1].chart.combo);
+    const ChartContext& c = first.chart;
+    const int32_t total = c.perfect + c.great + c.good + c.poor + c.miss;
+    if (total > 0 && s.PLAYMODE == 0) {
+        RunResultSequence(first.chart, state.secondField ? &state.fields[1].chart : nullptr, game);
+    } else {
+        DrawLoadingImage();
+        KitWait(300);
+    }
+    FinishPlay(state, sceneId);
+}
