@@ -97,6 +97,7 @@ bool WriteWav(const std::string& path, int rate, int channels, int64_t frames,
 
 bool EncodeTone(const std::string& path, const std::vector<std::string>& encoders, int rate, int channels,
                 int64_t frames) {
+    av_log_set_level(AV_LOG_ERROR);
     const AVCodec* encoder = nullptr;
     for (const std::string& name : encoders) {
         encoder = avcodec_find_encoder_by_name(name.c_str());
@@ -143,7 +144,8 @@ bool EncodeTone(const std::string& path, const std::vector<std::string>& encoder
 }
 
 bool EncodeColourMovie(const std::string& path, const std::string& encoderName, int width, int height, int fps,
-                       const std::vector<Rgb>& colours, int framesPerColour) {
+                       const std::vector<Rgb>& colours, int framesPerColour, int bFrames) {
+    av_log_set_level(AV_LOG_ERROR);
     const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName.c_str());
     if (encoder == nullptr) return false;
     Writer w;
@@ -154,8 +156,8 @@ bool EncodeColourMovie(const std::string& path, const std::string& encoderName, 
     w.codec->pix_fmt = AV_PIX_FMT_YUV420P;
     w.codec->time_base = AVRational{1, fps};
     w.codec->framerate = AVRational{fps, 1};
-    w.codec->gop_size = 5;
-    w.codec->max_b_frames = 0;
+    w.codec->gop_size = bFrames > 0 ? 6 : 5;
+    w.codec->max_b_frames = bFrames;
     w.codec->bit_rate = 800000;
     if (!w.OpenCodec(encoder, path)) return false;
 

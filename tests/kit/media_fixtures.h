@@ -22,9 +22,10 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
 };
 // A movie of `colours.size() * framesPerColour` frames at fps, each frame filled with one colour,
-// encoded with the named video encoder into the container of the extension (.mpg, .avi).
+// encoded with the named video encoder into the container of the extension (.mpg, .avi), with up
+// to bFrames bidirectional frames between references (stored out of display order).
 bool EncodeColourMovie(const std::string& path, const std::string& encoder, int width, int height, int fps,
-                       const std::vector<Rgb>& colours, int framesPerColour);
+                       const std::vector<Rgb>& colours, int framesPerColour, int bFrames = 0);
 
 // A fresh empty folder under the system's temporary folder.
 std::string MakeTempFolder(const std::string& stem);

@@ -24,8 +24,9 @@ constexpr int kHeight = 48;
 struct MovieFormat {
     const char* file;
     const char* encoder;
+    int bFrames;
 };
-const MovieFormat kFormats[] = {{"main.mpg", "mpeg1video"}, {"main.avi", "mpeg4"}};
+const MovieFormat kFormats[] = {{"main.mpg", "mpeg1video", 0}, {"reordered.mpg", "mpeg1video", 2}, {"main.avi", "mpeg4", 0}};
 
 // Index of the fixture colour the pixel shows, or -1 when it is none of them.
 int ColourIndex(uint32_t pixel) {
@@ -52,7 +53,7 @@ protected:
         ASSERT_FALSE(folder_.empty());
         path_ = folder_ + "/" + GetParam().file;
         ASSERT_TRUE(media_fixtures::EncodeColourMovie(path_, GetParam().encoder, kWidth, kHeight, 25, kColours,
-                                                      kFramesPerColour));
+                                                      kFramesPerColour, GetParam().bFrames));
         fake_frame_side::ResetClock();
         movie_ = kitint::MovieOpen(path_.c_str());
         ASSERT_GE(movie_, 0);
@@ -147,8 +148,32 @@ TEST_P(MovieTest, PlayingThroughDecodesEachFrameOnce) {
 
 INSTANTIATE_TEST_SUITE_P(Containers, MovieTest, ::testing::ValuesIn(kFormats),
                          [](const ::testing::TestParamInfo<MovieFormat>& info) {
-                             return std::string(info.param.file).substr(5);
+                             std::string name = info.param.file;
+                             name[name.find('.')] = '_';
+                             return name;
                          });
+
+TEST(MovieJump, LongJumpsSeekThroughKeyFramesInsteadOfDecodingEverything) {
+    const std::string folder = media_fixtures::MakeTempFolder("kit-movie-long");
+    for (const MovieFormat& format : {kFormats[0], kFormats[2]}) {
+        SCOPED_TRACE(format.file);
+        const std::string path = folder + "/" + format.file;
+        // Five seconds, one colour a second, a key frame every 5 frames.
+        ASSERT_TRUE(media_fixtures::EncodeColourMovie(path, format.encoder, kWidth, kHeight, 25, kColours, 25));
+        kitint::MovieDecoder decoder;
+        ASSERT_TRUE(decoder.Open(path));
+        EXPECT_EQ(CentreColour(decoder.FrameAt(0)), 0);
+        EXPECT_EQ(CentreColour(decoder.FrameAt(4500)), 4);
+        EXPECT_LT(decoder.DecodedFrames(), 60);  // decoding all the way would take 113
+        EXPECT_EQ(CentreColour(decoder.FrameAt(1500)), 1);
+        EXPECT_EQ(CentreColour(decoder.FrameAt(3999)), 3);
+        EXPECT_FALSE(decoder.ReachedEnd());
+        EXPECT_EQ(CentreColour(decoder.FrameAt(6000)), 4);
+        EXPECT_TRUE(decoder.ReachedEnd());
+        EXPECT_EQ(decoder.CurrentFrameEndMs(), 5000);
+    }
+    std::filesystem::remove_all(folder);
+}
 
 TEST(MovieFailure, UnreadableFilesAndUnknownImagesDoNothing) {
     const std::string folder = media_fixtures::MakeTempFolder("kit-movie-bad");
