@@ -1,0 +1,166 @@
+// Chart statistics (radar values) and the cache file they are written to.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/text_encoding.h"
+#include "library/chart_statistics.h"
+#include "library/song_scan.h"
+#include "play/chart_parse.h"
+#include "temp_folder.h"
+
+namespace {
+
+struct Chart {
+    std::vector<int32_t> positions;
+    std::vector<NoteRecord> notes;
+};
+
+Chart FromText(const std::string& text, int hiSpeed = 10) {
+    ChartContext chart;
+    EXPECT_EQ(ParseChartText(text, 120, hiSpeed, false, chart).error, 0);
+    return {chart.notePositions, chart.notes};
+}
+
+// Notes of the given lane masks at the given positions.
+Chart FromMasks(const std::vector<int32_t>& positions, const std::vector<int>& masks) {
+    Chart chart{positions, {}};
+    for (const int mask : masks) {
+        NoteRecord note;
+        for (int lane = 0; lane < kLaneCount; ++lane) note.lanes[lane] = (mask >> lane) & 1;
+        chart.notes.push_back(note);
+    }
+    return chart;
+}
+
+RadarValues Radar(const Chart& chart, int hiSpeed = 10) {
+    return ComputeRadarValues(chart.positions, chart.notes, hiSpeed);
+}
+
+TEST(ChartStatistics, FourQuartersByHand) {
+    // r4 g4 b4 y4 at 120 bpm, hi-speed 1.0: positions 0, 57, 114, 171; masks 1, 2, 4, 8; gaps 570.
+    // radar0 = 4 * 10 * 200 / 171 = 46.
+    // radar1: notes 1 and 2 lie within 1400 of note 0 (570, 1140): S = 180 + 180 = 360. Sliding from
+    //   note 3: S = 540, L = 114 - 1400; 57 > |0 - L| is false, so nothing leaves; M = 540;
+    //   (540 / 40) * 10 / 40 = 13 * 10 / 40 = 3.
+    // radar2: one run of 4 notes at 570; value 4 * (1700 / 570)^3 / 2739 = 0.04 -> 0.
+    // radar3: only Y moves the hand (low -> middle): f = 1; A = 10 * 1000 / 171 = 58; B = 600 / 4 = 150;
+    //   sqrt(8700) = 93.
+    // radar4: three single -> single changes, 20000 / 570 = 35 each: 105 / 4 = 26.
+    // radar5: 3 * (17000 / 570) / 4 = 3 * 29 / 4 = 21.
+    const RadarValues r = Radar(FromText("r4g4b4y4"));
+    EXPECT_EQ(r.values, (std::array<int32_t, 6>{46, 3, 0, 93, 26, 21}));
+}
+
+TEST(ChartStatistics, DangerWeighsRepeatsLessThanChanges) {
+    // Five notes 10 pixels apart all fall in the first window: four changes.
+    EXPECT_EQ(Radar(FromMasks({0, 10, 20, 30, 40}, {1, 1, 1, 1, 1})).values[1], (400 / 40) * 10 / 40);
+    EXPECT_EQ(Radar(FromMasks({0, 10, 20, 30, 40}, {1, 2, 1, 2, 1})).values[1], (720 / 40) * 10 / 40);
+}
+
+TEST(ChartStatistics, ConstantGapIsOneRunCappedAt160) {
+    std::vector<int32_t> positions;
+    std::vector<int> masks;
+    for (int i = 0; i < 200; ++i) {
+        positions.push_back(i * 10);   // gap 100 at hi-speed 1.0
+        masks.push_back(1);
+    }
+    const RadarValues r = Radar(FromMasks(positions, masks));
+    EXPECT_EQ(r.values[2], (160 * 17000 / 100) / 212);
+    EXPECT_EQ(r.values[5], 3 * (17000 / 100) / 4);
+}
+
+TEST(ChartStatistics, SlideCountsHandMovements) {
+    // R -> P -> R: 2 + 2. A = 10 * 4 * 1000 / 200 = 200, B = 4 * 600 / 3 = 800, sqrt(160000) = 400.
+    EXPECT_EQ(Radar(FromMasks({0, 100, 200}, {1, 16, 1})).values[3], 400);
+    // R -> Y -> P -> G: 1 + 1 + 1. A = 30000 / 300 = 100, B = 1800 / 4 = 450, sqrt(45000) = 212.
+    EXPECT_EQ(Radar(FromMasks({0, 100, 200, 300}, {1, 8, 16, 2})).values[3], 212);
+}
+
+TEST(ChartStatistics, TechniqueByChordSizeChange) {
+    // Single -> triple at gap 100 adds 40000 / 100 = 400; over two notes 200.
+    EXPECT_EQ(Radar(FromMasks({0, 10}, {1, 7})).values[4], 200);
+    // Open note (size 1, mask 0) -> single: same size, 20000 / 100.
+    Chart open = FromMasks({0, 10}, {0, 2});
+    open.notes[0].open = 1;
+    EXPECT_EQ(Radar(open).values[4], 20000 / 100 / 2);
+}
+
+TEST(ChartStatistics, DegenerateChartsStayZero) {
+    const std::array<int32_t, 6> zeros{};
+    EXPECT_EQ(Radar(FromMasks({}, {})).values, zeros);
+    EXPECT_EQ(Radar(FromMasks({50}, {1})).values, zeros);
+    // All notes on one position: no span, no gap; nothing divides by zero.
+    const RadarValues same = Radar(FromMasks({0, 0, 0}, {1, 2, 4}));
+    EXPECT_EQ(same.values[0], 0);
+    EXPECT_EQ(same.values[3], 0);
+    EXPECT_EQ(same.values[4], 0);
+}
+
+TEST(ChartStatistics, LinearOnALongChart) {
+    std::string text = "l16";
+    for (int i = 0; i < 20000; ++i) text += "rgbyp"[i % 5];
+    const Chart chart = FromText(text);
+    ASSERT_EQ(chart.notes.size(), 20000u);
+    const RadarValues r = Radar(chart);
+    EXPECT_GT(r.values[0], 0);
+    EXPECT_GT(r.values[1], 0);
+}
+
+SongLibrary OneSongLibrary() {
+    SongLibrary library;
+    SongCategory category;
+    category.folderName = category.name = "Cat";
+    SongEntry song;
+    song.folderName = "Song";
+    ResetSongTexts(song);
+    song.title = "曲名";
+    song.reading = "きょくめい";
+    song.artist = "Artist";
+    song.designer = "Designer";
+    song.comment = "lost on rewrite";
+    song.bpmText = "120-150";
+    song.levels[11] = 550;
+    category.songs.push_back(song);
+    library.categories.push_back(category);
+    return library;
+}
+
+TEST(ChartStatistics, UpdateMeasuresOnceAndWritesTheCacheFile) {
+    TempFolder temp;
+    temp.MakeFolder("data/Cat/Song");
+    SongLibrary library = OneSongLibrary();
+    ChartContext chart;
+    ParseChartText("r4g4b4y4", 120, 10, false, chart);
+    chart.categoryIndex = 0;
+    chart.songIndex = 0;
+    chart.chartCode = 11;
+
+    EXPECT_EQ(UpdateChartStatistics(library, chart, temp.path()), 0);
+    EXPECT_EQ(RadarOf(library.categories[0].songs[0], 11).values[0], 46);
+    const std::string expected = Utf8ToCp932(
+        "music = 曲名\r\nmusich = きょくめい\r\nartist = Artist\r\ndesigner = Designer\r\nbpm = 120-150\r\n"
+        "lv =   5.50\r\nradar0 = 46\r\nradar1 = 3\r\nradar2 = 0\r\nradar3 = 93\r\nradar4 = 26\r\nradar5 = 21\r\n");
+    EXPECT_EQ(temp.Read("data/Cat/Song/RegG5.info"), expected);
+
+    // Once radar0 is set (here: edited by hand), playing again changes nothing.
+    RadarOf(library.categories[0].songs[0], 11).values[0] = 7;
+    temp.Write("data/Cat/Song/RegG5.info", "kept");
+    EXPECT_EQ(UpdateChartStatistics(library, chart, temp.path()), 1);
+    EXPECT_EQ(temp.Read("data/Cat/Song/RegG5.info"), "kept");
+    EXPECT_EQ(RadarOf(library.categories[0].songs[0], 11).values[0], 7);
+}
+
+TEST(ChartStatistics, UnwritableCacheFileKeepsTheValuesInTheLibrary) {
+    TempFolder temp;   // no song folder: the file cannot be created
+    SongLibrary library = OneSongLibrary();
+    ChartContext chart;
+    ParseChartText("r4g4b4y4", 120, 10, false, chart);
+    chart.chartCode = 11;
+    EXPECT_EQ(UpdateChartStatistics(library, chart, temp.path()), 0);
+    EXPECT_EQ(RadarOf(library.categories[0].songs[0], 11).values[0], 46);
+    EXPECT_FALSE(temp.Exists("data/Cat/Song/RegG5.info"));
+}
+
+}  // namespace
