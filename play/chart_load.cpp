@@ -90,19 +90,10 @@ int32_t ParseAdjustTimerLine(const std::string& line) {
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min() + 1, std::numeric_limits<int32_t>::max()));
 }
 
-ChartLoadResult LoadChart(const ChartLoadRequest& request, ChartContext& chart, ShuffleRandom& rng,
-                          const ChartParsedHook& onParsed) {
+ChartLoadResult LoadChartFile(const std::string& path, int32_t player, int32_t hiSpeedTenths, int32_t reverse,
+                              ChartContext& chart, const ChartParsedHook& onParsed) {
     ChartLoadResult result;
-    const bool second = request.player == 2;
-    const int32_t chartCode = second ? kSecondPlayerChartCode : request.chartCode;
-    chart = ChartContext{};
-    chart.player = second ? 2 : 1;
-    chart.categoryIndex = request.categoryIndex;
-    chart.songIndex = request.songIndex;
-    chart.chartCode = chartCode;
-    chart.hiSpeedTenths = request.hiSpeedTenths;
-
-    const std::string path = ChartFilePath(request.songFolder, chartCode);
+    const bool second = player == 2;
     const std::string shownPath = FileNameToUtf8(path);
     const int handle = FileRead_open(path.c_str());
     if (handle == 0) return Fail(result, shownPath + kMessageNoFileSuffix + "\n");
@@ -120,10 +111,47 @@ ChartLoadResult LoadChart(const ChartLoadRequest& request, ChartContext& chart, 
         return Fail(result, kMessageTextBufferNotGrown);
     }
     KitFileClose(handle);
+    chart.startBpm = file.bpm;
     if (file.bpm == 0) return Fail(result, second ? shownPath + kMessageNoBpm + "\n" : kMessageNoBpm);
     if (file.chartText.empty())
         return Fail(result, second ? shownPath + kMessageNoChartText + "\n" : kMessageNoChartText);
 
+    ChartParseResult parsed;
+    try {
+        parsed = ParseChartText(file.chartText, file.bpm, hiSpeedTenths, !second, chart);
+    } catch (const std::bad_alloc&) {
+        return Fail(result, kMessageNoteTableFailed);
+    }
+    if (parsed.error != kChartParseOk) {
+        result.parseError = parsed.error;
+        return Fail(result, ChartParseErrorMessage(parsed.error, player));
+    }
+    file.chartText = std::string();   // the text is not needed once parsed
+
+    if (!second && onParsed) onParsed(chart);
+
+    try {
+        chart.barLines = MakeBarLineTable(parsed.barLinePositions, reverse);
+    } catch (const std::bad_alloc&) {
+        return Fail(result, kMessageBarLineTableFailed);
+    }
+    result.ok = true;
+    return result;
+}
+
+ChartLoadResult LoadChart(const ChartLoadRequest& request, ChartContext& chart, ShuffleRandom& rng,
+                          const ChartParsedHook& onParsed) {
+    const bool second = request.player == 2;
+    chart = ChartContext{};
+    chart.player = second ? 2 : 1;
+    chart.categoryIndex = request.categoryIndex;
+    chart.songIndex = request.songIndex;
+    chart.chartCode = second ? kSecondPlayerChartCode : request.chartCode;
+    chart.hiSpeedTenths = request.hiSpeedTenths;
+
+    ChartLoadResult result = LoadChartFile(ChartFilePath(request.songFolder, chart.chartCode), chart.player,
+                                           request.hiSpeedTenths, request.reverse, chart, onParsed);
+    if (!result.ok) return result;
     if (!second) {
         result.musicPath = FirstExisting(request.songFolder, {"music/main.wav", "music/main.mp3", "music/main.ogg"});
         result.musicOffsetMs = ReadOffsetFile(request.songFolder + "music/AdjustTimer.txt");
@@ -132,34 +160,11 @@ ChartLoadResult LoadChart(const ChartLoadRequest& request, ChartContext& chart, 
         result.movieOffsetMs = ReadOffsetFile(request.songFolder + "movie/AdjustTimer.txt");
     }
 
-    ChartParseResult parsed;
-    try {
-        parsed = ParseChartText(file.chartText, file.bpm, request.hiSpeedTenths, !second, chart);
-    } catch (const std::bad_alloc&) {
-        return Fail(result, kMessageNoteTableFailed);
-    }
-    if (parsed.error != kChartParseOk) {
-        result.parseError = parsed.error;
-        return Fail(result, ChartParseErrorMessage(parsed.error, chart.player));
-    }
-    file.chartText = std::string();   // the text is not needed once parsed
-
-    if (!second && onParsed) onParsed(chart);
-
-    try {
-        chart.barLines = MakeBarLineTable(parsed.barLinePositions, request.reverse);
-    } catch (const std::bad_alloc&) {
-        return Fail(result, kMessageBarLineTableFailed);
-    }
-    parsed.barLinePositions = std::vector<double>();
-
     ShuffleLanes(chart, second ? 0 : request.random, request.reverse, rng);
-
     try {
         chart.laneMasks = MakeLaneMasks(chart.notes);
     } catch (const std::bad_alloc&) {
         return Fail(result, kMessageLaneMaskFailed);
     }
-    result.ok = true;
     return result;
 }

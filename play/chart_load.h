@@ -56,6 +56,12 @@ std::string ChartFilePath(const std::string& songFolder, int32_t chartCode);
 // statistics run here). Not called for the second player.
 using ChartParsedHook = std::function<void(const ChartContext&)>;
 
+// Reads and parses one chart file at path (no song files, no shuffle, no lane masks): the chart
+// tables and the bar-line table (+2, or -2 with reverse) are filled. player 2 uses its own texts
+// and makes no timing records.
+ChartLoadResult LoadChartFile(const std::string& path, int32_t player, int32_t hiSpeedTenths, int32_t reverse,
+                              ChartContext& chart, const ChartParsedHook& onParsed = {});
+
 // Loads into `chart`; on failure the result carries the message and the chart holds what was
 // read so far (callers release it by clearing the context).
 ChartLoadResult LoadChart(const ChartLoadRequest& request, ChartContext& chart, ShuffleRandom& rng,

@@ -1,0 +1,52 @@
+// The start-up scan with its five progress frames. The scan itself is library/song_scan.h; this
+// file draws, waits and calls the steps in their order.
+#include "library/library_scan_screen.h"
+
+#include <array>
+
+#include "kit/kit.h"
+#include "library/skill_table.h"
+#include "library/song_scan.h"
+#include "menus/settings.h"
+
+namespace {
+
+constexpr const char* kPrivateFontFile = "KD/cinecaption227.ttf";
+
+struct ProgressLine {
+    int y;
+    const char* text;
+};
+constexpr std::array<ProgressLine, 5> kProgressLines = {{
+    {10, "曲情報を読み込んでいます..."},
+    {25, "曲データを取得中..."},
+    {40, "スキル情報を取得中..."},
+    {55, "バージョン情報を取得中..."},
+    {70, "完了"},
+}};
+
+// Frame k shows lines 1 ... k.
+void DrawProgressFrame(int frame) {
+    KitClearScreen();
+    const uint32_t white = KitColor(255, 255, 255);
+    for (int line = 0; line < frame && line < static_cast<int>(kProgressLines.size()); ++line)
+        KitDrawText(5, kProgressLines[line].y, kProgressLines[line].text, white, 0);
+    KitPresent();
+}
+
+}  // namespace
+
+void RunLibraryScan(GameRecords& game) {
+    const ScanProgress progress{DrawProgressFrame, [](int ms) { KitWait(ms); }};
+    game.library = ScanSongLibrary(".", progress);
+    game.bindings = LoadBindings();
+    game.setFile = LoadSetFile();
+    KitRegisterFontFile(kPrivateFontFile);
+    BuildSkillTable(game.library, game.setFile.newVer);
+    DrawProgressFrame(4);
+    // The version check against the update server belongs here; until it exists the result is
+    // "could not check".
+    game.version.VersionCheckResult = 2;
+    DrawProgressFrame(5);
+    KitWait(100);
+}
