@@ -1,1 +1,410 @@
-// placeholder
+// The window and the frame: start-up and shutdown, the 640x480 logical screen shown letter-boxed
+// (desktop full screen or an integer-scaled window), frame pacing, the millisecond clock, and the
+// headless test mode with its virtual clock, scripted input, captures and frame limit.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kit/files.h"
+#include "kit/frame_internal.h"
+#include "kit/kit_internal.h"
+
+namespace kitf {
+namespace {
+
+// Headless time is counted in sixtieths of a millisecond, so frame n lands exactly on n * 1000 / 60 ms.
+constexpr int64_t kUnitsPerMs = 60;
+constexpr int64_t kUnitsPerFrame = 1000;
+
+struct WindowState {
+    KitOptions options;
+    int width = 640, height = 480;
+    bool windowed = false;
+    std::string title;
+    bool cursorShown = true;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    bool vsync = false;
+    bool started = false;
+    bool closing = false;
+    int64_t frames = 0;
+    int64_t virtualUnits = 0;
+    uint64_t startTicks = 0;
+    uint64_t lastPresentTicks = 0;
+    CaptureList capture;
+};
+
+WindowState& W() {
+    static WindowState state;
+    return state;
+}
+
+[[noreturn]] void FailOptions(const std::string& message) {
+    std::fprintf(stderr, "PlektoraVX: %s\n", message.c_str());
+    std::fflush(stderr);
+    std::exit(2);
+}
+
+void WindowSizeFor(bool windowed, int& w, int& h) {
+    WindowState& s = W();
+    w = s.width;
+    h = s.height;
+    if (!windowed) return;
+    SDL_Rect usable{0, 0, s.width, s.height};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    // Leave room for the title bar so the largest whole multiple really fits.
+    const int k = std::max(1, std::min(usable.w / s.width, (usable.h - 40) / s.height));
+    w = s.width * k;
+    h = s.height * k;
+}
+
+// Nearest scaling keeps pixels crisp at whole multiples; other sizes are smoothed.
+void UpdateScaleMode() {
+    WindowState& s = W();
+    if (s.renderer == nullptr || s.texture == nullptr) return;
+    int ow = 0, oh = 0;
+    SDL_GetRendererOutputSize(s.renderer, &ow, &oh);
+    const int k = std::min(ow / s.width, oh / s.height);
+    const bool exact = k >= 1 && (s.width * k == ow || s.height * k == oh);
+    SDL_SetTextureScaleMode(s.texture, exact ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+}
+
+void ShowTexture() {
+    WindowState& s = W();
+    if (s.renderer == nullptr) return;
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(s.renderer);
+    SDL_RenderCopy(s.renderer, s.texture, nullptr, nullptr);
+    SDL_RenderPresent(s.renderer);
+}
+
+bool OpenWindow() {
+    WindowState& s = W();
+    int w = 0, h = 0;
+    WindowSizeFor(s.windowed, w, h);
+    const Uint32 flags = s.windowed ? SDL_WINDOW_RESIZABLE : SDL_WINDOW_FULLSCREEN_DESKTOP;
+    s.window = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (s.window == nullptr) return false;
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (s.renderer == nullptr) s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE);
+    if (s.renderer == nullptr) return false;
+    SDL_RendererInfo info;
+    s.vsync = SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    SDL_RenderSetLogicalSize(s.renderer, s.width, s.height);
+    s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
+    if (s.texture == nullptr) return false;
+    SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    UpdateScaleMode();
+    ShowTexture();
+    return true;
+}
+
+void CloseWindow() {
+    WindowState& s = W();
+    if (s.texture != nullptr) SDL_DestroyTexture(s.texture);
+    if (s.renderer != nullptr) SDL_DestroyRenderer(s.renderer);
+    if (s.window != nullptr) SDL_DestroyWindow(s.window);
+    s.texture = nullptr;
+    s.renderer = nullptr;
+    s.window = nullptr;
+}
+
+void AdvanceVirtual(int64_t units) {
+    W().virtualUnits += units;
+    kitint::AudioAdvanceVirtual(double(units) / double(kUnitsPerMs));
+}
+
+bool Closing() {
+    const WindowState& s = W();
+    return s.closing || ScriptCloseRequested() || (s.options.maxFrames >= 0 && s.frames >= s.options.maxFrames);
+}
+
+void CaptureIfListed() {
+    WindowState& s = W();
+    if (s.options.captureDir.empty() || !s.capture.Contains(s.frames)) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%06lld.png", static_cast<long long>(s.frames));
+    const std::string path = s.options.captureDir + "/" + name;
+    if (!SavePng(BackBuffer(), path)) std::fprintf(stderr, "PlektoraVX: cannot write %s\n", path.c_str());
+}
+
+// One presented frame: capture, show, move the clock, then apply the next frame's script lines.
+void FrameStep(bool show) {
+    WindowState& s = W();
+    CaptureIfListed();
+    if (s.options.headless) {
+        AdvanceVirtual(kUnitsPerFrame);
+    } else if (show && s.renderer != nullptr) {
+        const Surface& back = BackBuffer();
+        SDL_UpdateTexture(s.texture, nullptr, back.pixels.data(), back.width * 4);
+        ShowTexture();
+        if (!s.vsync) {
+            // No vsync from the driver: hold the frame rate near 60 Hz ourselves.
+            const uint64_t next = s.lastPresentTicks + 16;
+            const uint64_t now = SDL_GetTicks64();
+            if (now < next) SDL_Delay(Uint32(next - now));
+        }
+        s.lastPresentTicks = SDL_GetTicks64();
+    }
+    ++s.frames;
+    PollEvents();
+    ScriptApplyFrame(s.frames);
+}
+
+}  // namespace
+
+bool IsHeadless() { return W().options.headless; }
+
+int32_t NowMs() {
+    const WindowState& s = W();
+    const int64_t ms = s.options.headless ? s.virtualUnits / kUnitsPerMs : int64_t(SDL_GetTicks64() - s.startTicks);
+    return int32_t(ms & 0x7FFFFFFF);
+}
+
+void PollEvents() {
+    WindowState& s = W();
+    if (!s.started) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e) != 0) {
+        if (s.options.headless) {
+            if (e.type == SDL_QUIT) s.closing = true;
+            continue;   // headless input comes only from the script
+        }
+        switch (e.type) {
+            case SDL_QUIT: s.closing = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_CLOSE) s.closing = true;
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScaleMode();
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    ShowTexture();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                const int code = ScanCodeFromSdl(e.key.keysym.scancode);
+                if (code != 0) InputKeyEvent(code, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+                break;
+            }
+            case SDL_TEXTINPUT: InputText(e.text.text); break;
+            case SDL_TEXTEDITING: InputComposition(e.edit.text, e.edit.start); break;
+            case SDL_MOUSEMOTION: InputMouseMove(e.motion.x, e.motion.y); break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                InputMouseMove(e.button.x, e.button.y);
+                const int button = e.button.button == SDL_BUTTON_LEFT    ? kKitMouseLeft
+                                   : e.button.button == SDL_BUTTON_RIGHT ? kKitMouseRight
+                                                                         : 0;
+                if (button != 0) InputMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            }
+            case SDL_JOYDEVICEADDED: PadHandleDevice(true, e.jdevice.which, -1); break;
+            case SDL_JOYDEVICEREMOVED: PadHandleDevice(false, -1, e.jdevice.which); break;
+            case SDL_JOYAXISMOTION: PadHandleAxis(e.jaxis.which, e.jaxis.axis, e.jaxis.value); break;
+            case SDL_JOYBUTTONDOWN:
+            case SDL_JOYBUTTONUP:
+                PadHandleButton(e.jbutton.which, e.jbutton.button, e.type == SDL_JOYBUTTONDOWN);
+                break;
+            case SDL_JOYHATMOTION: PadHandleHat(e.jhat.which, e.jhat.hat, e.jhat.value); break;
+            default: break;
+        }
+    }
+}
+
+void SetTextInputActive(bool active) {
+    const WindowState& s = W();
+    if (!s.started || s.options.headless || s.window == nullptr) return;
+    if (active) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+bool SavePng(const Surface& surface, const std::string& path) {
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(surface.pixels.data()), surface.width,
+                                                           surface.height, 32, surface.width * 4,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (view == nullptr) return false;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(view);
+    if (rgb == nullptr) return false;
+    const bool ok = IMG_SavePNG(rgb, path.c_str()) == 0;
+    SDL_FreeSurface(rgb);
+    return ok;
+}
+
+}  // namespace kitf
+
+using namespace kitf;
+
+bool kitint::Headless() { return IsHeadless(); }
+
+void KitConfigure(const KitOptions& options) { W().options = options; }
+
+int KitInit() {
+    WindowState& s = W();
+    if (s.started) return 0;
+    s.capture = CaptureList();
+    if (!s.options.captureFrames.empty() && !ParseCaptureList(s.options.captureFrames, s.capture))
+        FailOptions("cannot read the capture frame list \"" + s.options.captureFrames + "\"");
+    if (!s.options.inputScript.empty()) {
+        std::string error;
+        if (!ScriptLoad(s.options.inputScript, error)) FailOptions(error);
+    }
+    if (!s.options.captureDir.empty() && !MakeFolders(s.options.captureDir))
+        FailOptions("cannot create the capture folder " + s.options.captureDir);
+
+    if (s.options.headless) {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 && SDL_Init(SDL_INIT_EVENTS) != 0) return -1;
+    } else {
+        SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
+        SDL_InitSubSystem(SDL_INIT_JOYSTICK);
+    }
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
+    s.started = true;
+    s.closing = false;
+    s.frames = 0;
+    s.virtualUnits = 0;
+    s.startTicks = SDL_GetTicks64();
+    s.lastPresentTicks = s.startTicks;
+    ResizeBackBuffer(s.width, s.height);
+    ResetDrawState();
+    InputReset();
+    TextInputReset();
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) SDL_StopTextInput();   // only while a text input is active
+    if (!s.options.headless) {
+        if (!OpenWindow()) {
+            std::fprintf(stderr, "PlektoraVX: cannot open the window: %s\n", SDL_GetError());
+            CloseWindow();
+            IMG_Quit();
+            SDL_Quit();
+            s.started = false;
+            return -1;
+        }
+        PadStart();
+    }
+    TextStart();
+    kitint::AudioStart(s.options.headless);
+    ScriptApplyFrame(0);
+    return 0;
+}
+
+void KitEnd() {
+    WindowState& s = W();
+    if (!s.started) return;
+    FreeAllImages();
+    kitint::MovieCloseAll();
+    kitint::AudioStop();
+    TextStop();
+    TextInputReset();
+    PadStop();
+    ScriptReset();
+    CloseWindow();
+    IMG_Quit();
+    SDL_Quit();
+    s.started = false;
+}
+
+void KitSetScreenMode(int width, int height, int /*colourBits*/, int /*refreshHz*/) {
+    WindowState& s = W();
+    if (s.started || width <= 0 || height <= 0) return;
+    s.width = width;
+    s.height = height;
+}
+
+void ChangeWindowMode(int windowed) {
+    WindowState& s = W();
+    s.windowed = windowed != 0;
+    if (s.window == nullptr) return;
+    if (s.windowed) {
+        SDL_SetWindowFullscreen(s.window, 0);
+        int w = 0, h = 0;
+        WindowSizeFor(true, w, h);
+        SDL_SetWindowResizable(s.window, SDL_TRUE);
+        SDL_SetWindowSize(s.window, w, h);
+        SDL_SetWindowPosition(s.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    } else {
+        SDL_SetWindowFullscreen(s.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    UpdateScaleMode();
+}
+
+void KitSetWindowTitle(const char* title) {
+    WindowState& s = W();
+    s.title = title != nullptr ? title : "";
+    if (s.window != nullptr) SDL_SetWindowTitle(s.window, s.title.c_str());
+}
+
+void KitShowCursor(int show) {
+    WindowState& s = W();
+    s.cursorShown = show != 0;
+    if (s.window != nullptr) SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+int KitPumpMessages() {
+    PollEvents();
+    ScriptApplyFrame(W().frames);
+    return Closing() ? 1 : 0;
+}
+
+void KitPresent() {
+    if (!W().started) return;
+    FrameStep(true);
+}
+
+int32_t KitNow() { return NowMs(); }
+
+void KitWait(int32_t ms) {
+    WindowState& s = W();
+    if (ms <= 0 || !s.started) {
+        PollEvents();
+        return;
+    }
+    if (s.options.headless) {
+        AdvanceVirtual(int64_t(ms) * kUnitsPerMs);
+        PollEvents();
+        return;
+    }
+    const uint64_t end = SDL_GetTicks64() + uint64_t(ms);
+    for (;;) {
+        PollEvents();
+        if (s.closing) return;
+        const uint64_t now = SDL_GetTicks64();
+        if (now >= end) return;
+        SDL_Delay(Uint32(std::min<uint64_t>(end - now, 5)));
+    }
+}
+
+int64_t KitFrameNumber() { return W().frames; }
+
+bool KitIsHeadless() { return IsHeadless(); }
+
+int KitWaitKey() {
+    WindowState& s = W();
+    if (!s.started) return 0;
+    const uint64_t keys = InputKeyPressCount();
+    const uint64_t pads = InputPadPressCount();
+    for (;;) {
+        if (InputKeyPressCount() != keys) return InputLastPressedKey();
+        if (InputPadPressCount() != pads) return 0;
+        if (Closing()) return 0;
+        if (s.options.headless) {
+            // The screen stays as it is; each step is a presented frame so the script can answer.
+            FrameStep(false);
+        } else {
+            PollEvents();
+            SDL_Delay(5);
+        }
+    }
+}
+
+void KitDebugPrint(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}

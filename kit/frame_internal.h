@@ -1,0 +1,157 @@
+// What the frame side of the kit (window, images, drawing, text, input, script, text entry) shares
+// between its own files. Never included outside kit/ and tests/kit/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace kitf {
+
+// A 32-bit picture the kit owns: 0xAARRGGBB, row by row, no padding.
+struct Surface {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    Surface() = default;
+    Surface(int w, int h, uint32_t fill) : width(w), height(h), pixels(size_t(w) * size_t(h), fill) {}
+};
+
+// A read-only window onto pixels (an image, a cell of a sheet, a movie frame, a rendered text).
+struct SourceView {
+    const uint32_t* pixels = nullptr;
+    int pitch = 0;   // in pixels
+    int width = 0;
+    int height = 0;
+};
+
+// How a draw call treats source pixels.
+struct PixelRule {
+    bool transparent = false;   // honour the colour key and the source's own alpha
+    bool keyed = true;          // the colour key applies (images have one, rendered text has none)
+    uint32_t colourKey = 0;     // 0x00RRGGBB
+    bool hasAlpha = false;      // source alpha channel is meaningful
+};
+
+// The draw state every draw call reads (KitSetBlend, KitSetBrightness, KitSetDrawMode).
+struct DrawState {
+    int blend = kKitBlendNone;
+    int param = 255;
+    int brightR = 255, brightG = 255, brightB = 255;
+    int drawMode = 0;   // 0 nearest, 1 bilinear
+};
+
+// Draws src rectangle (sx, sy, sw, sh) into target rectangle (dx1, dy1)-(dx2, dy2) (exclusive),
+// scaled when the sizes differ, mirrored horizontally on request, clipped to the target.
+void Blit(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh, int dx1, int dy1, int dx2,
+          int dy2, const PixelRule& rule, const DrawState& state, bool mirrored, bool bilinear);
+void BlitRotated(Surface& target, const SourceView& src, int centreX, int centreY, double scale, double angleRad,
+                 const PixelRule& rule, const DrawState& state, bool bilinear);
+// A filled box of one colour (x2, y2 exclusive), clipped.
+void FillRect(Surface& target, int x1, int y1, int x2, int y2, uint32_t colour, const DrawState& state);
+// Combines one source pixel (alpha 0..255 after keying) with a destination pixel.
+uint32_t BlendPixel(uint32_t dst, uint32_t src, int srcAlpha, const DrawState& state);
+
+// ---- Shared state of the frame side ----
+
+struct ImageEntry {
+    bool used = false;
+    std::shared_ptr<Surface> surface;   // shared between the cells of one sheet
+    int x = 0, y = 0, width = 0, height = 0;  // the image's rectangle inside the surface
+    uint32_t colourKey = 0;
+    bool hasAlpha = false;
+    bool drawable = false;              // made with KitMakeImage
+    int movie = -1;                     // movie id for images loaded from a movie file
+};
+
+Surface& BackBuffer();
+Surface& DrawTarget();
+bool DrawTargetHasAlpha();
+DrawState& CurrentDrawState();
+ImageEntry* FindImage(int handle);
+// The pixels of an image at this moment (a movie's current frame); false when there is nothing to draw.
+bool ImageSource(const ImageEntry& image, SourceView& view);
+void FreeAllImages();
+void ResizeBackBuffer(int width, int height);
+void ResetDrawState();
+
+bool IsHeadless();
+int32_t NowMs();   // the kit's clock (headless: the virtual clock)
+// Polls the window's events into the input state (nothing headless).
+void PollEvents();
+
+// Text
+bool TextStart();
+void TextStop();
+
+// Input: the event side of input.cpp, fed by the window's events and by the script.
+void InputReset();
+void InputKeyEvent(int scanCode, bool down, bool repeat);
+void InputPadButton(int button, bool down);   // button 1 = bit 4
+void InputPadHat(int angle);
+void InputPadAxes(int bits);                  // the four direction bits from the stick
+void InputMouseMove(int x, int y);
+void InputMouseButton(int button, bool down);
+void InputText(const std::string& utf8);
+void InputComposition(const std::string& utf8, int cursorChars);
+uint64_t InputKeyPressCount();
+int InputLastPressedKey();
+uint64_t InputPadPressCount();
+// The window's joystick handling.
+void PadStart();
+void PadStop();
+void PadHandleDevice(bool added, int deviceIndex, int instanceId);
+void PadHandleAxis(int instanceId, int axis, int value);
+void PadHandleButton(int instanceId, int button, bool down);
+void PadHandleHat(int instanceId, int hat, int sdlHatValue);
+
+// Text entry (text_input.cpp): editing keys go to the active input before anything else.
+bool TextInputHandleKey(int scanCode);
+void TextInputHandleText(const std::string& utf8);
+void TextInputReset();
+void SetTextInputActive(bool active);   // SDL_StartTextInput / SDL_StopTextInput (window.cpp)
+
+// Keyboard map (input.cpp)
+int ScanCodeFromSdl(int sdlScancode);   // DirectInput scan code, 0 when unmapped
+int SdlFromScanCode(int scanCode);      // SDL scancode, 0 when unmapped
+struct KeyName {
+    const char* name;   // without spaces
+    int scanCode;
+    int sdlScancode;
+};
+const std::vector<KeyName>& KeyNames();
+
+// Scripted input (script.cpp)
+enum class ScriptAction { KeyDown, KeyUp, PadDown, PadUp, Hat, MouseMove, MouseDown, MouseUp, Text, Close };
+struct ScriptEvent {
+    bool onPlayClock = false;   // "play MS EVENT"
+    int64_t at = 0;             // frame number, or play clock in ms
+    ScriptAction action = ScriptAction::KeyDown;
+    int value = 0;              // scan code, button number, angle, mouse button
+    int x = 0, y = 0;
+    std::string text;
+    int line = 0;
+};
+struct ScriptParse {
+    std::vector<ScriptEvent> events;   // in file order
+    std::string error;                 // "line N: ..." when a line cannot be read
+};
+ScriptParse ParseInputScript(const std::string& text);
+bool ScriptLoad(const std::string& path, std::string& error);
+void ScriptApplyFrame(int64_t frame);  // applies every frame event up to this frame
+void ScriptReset();
+bool ScriptCloseRequested();
+
+// Capture frame list: "12,40,90" or "every:N".
+struct CaptureList {
+    std::vector<int64_t> frames;   // sorted
+    int64_t every = 0;             // > 0 for every:N
+    bool Contains(int64_t frame) const;
+};
+bool ParseCaptureList(const std::string& text, CaptureList& out);
+bool SavePng(const Surface& surface, const std::string& path);
+
+}  // namespace kitf

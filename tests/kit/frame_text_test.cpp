@@ -1,0 +1,187 @@
+// Text drawing and measuring with the installed Japanese fonts, and text entry with its byte limits
+// measured on the Shift_JIS form.
+#include <gtest/gtest.h>
+
+#include "kit/text_encoding.h"
+#include "tests/kit/frame_test_util.h"
+
+namespace {
+
+using frame_test::HeadlessKit;
+using frame_test::Rgb;
+using frame_test::ScreenPixel;
+
+class TextTest : public HeadlessKit {};
+
+struct Ink {
+    int pixels = 0;
+    int minX = 1 << 20, maxX = -1, minY = 1 << 20, maxY = -1;
+};
+
+Ink InkIn(int x1, int y1, int x2, int y2, uint32_t colour) {
+    Ink ink;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x)
+            if (ScreenPixel(x, y) == colour) {
+                ++ink.pixels;
+                ink.minX = std::min(ink.minX, x);
+                ink.maxX = std::max(ink.maxX, x);
+                ink.minY = std::min(ink.minY, y);
+                ink.maxY = std::max(ink.maxY, y);
+            }
+    return ink;
+}
+
+TEST_F(TextTest, DefaultFontDrawsAtItsPointAndMeasuresItsWidth) {
+    const int width = KitTextWidth("Please Hit Any Key");
+    EXPECT_GT(width, 60);
+    EXPECT_GT(KitTextWidth("Please Hit Any Key!!"), width);
+    EXPECT_EQ(KitTextWidth(""), 0);
+    KitDrawText(100, 50, "Please Hit Any Key", KitColor(255, 0, 0));
+    const Ink ink = InkIn(0, 0, 640, 480, Rgb(255, 0, 0));
+    EXPECT_GT(ink.pixels, 50);
+    EXPECT_GE(ink.minX, 100);
+    EXPECT_LE(ink.maxX, 100 + width + 1);
+    EXPECT_GE(ink.minY, 50);
+    EXPECT_LT(ink.maxY, 50 + 16) << "size 12 by default";
+}
+
+TEST_F(TextTest, FontSizeChangesTheDefaultFont) {
+    const int small = KitTextWidth("ABCDEF");
+    KitSetFontSize(28);
+    const int large = KitTextWidth("ABCDEF");
+    KitSetFontSize(12);
+    EXPECT_GT(large, small * 2);
+    EXPECT_EQ(KitTextWidth("ABCDEF"), small);
+}
+
+TEST_F(TextTest, JapaneseFacesRenderJapaneseText) {
+    for (const char* face : {"", "HG創英角ｺﾞｼｯｸUB", "HGSｺﾞｼｯｸM", "ＭＳ ゴシック", "ＭＳ 明朝"}) {
+        SCOPED_TRACE(face);
+        KitClearScreen();
+        const int font = CreateFontToHandle(face, 20, 9, 2);
+        ASSERT_NE(font, -1);
+        EXPECT_GT(KitTextWidthFont("平均密度", font), 60);
+        KitDrawTextFont(10, 10, "平均密度", KitColor(255, 255, 255), font);
+        EXPECT_GT(InkIn(0, 0, 200, 60, Rgb(255, 255, 255)).pixels, 80);
+        KitFreeFont(font);
+    }
+}
+
+TEST_F(TextTest, EdgedFontsDrawTheEdgeColourAroundTheText) {
+    const int plain = CreateFontToHandle(nullptr, 20, 6, 0);
+    const int edged = CreateFontToHandle(nullptr, 20, 6, 1, 2);
+    KitDrawTextFont(10, 10, "EDGE", KitColor(255, 255, 255), plain, KitColor(0, 0, 255));
+    KitDrawTextFont(10, 60, "EDGE", KitColor(255, 255, 255), edged, KitColor(0, 0, 255));
+    EXPECT_EQ(InkIn(0, 0, 200, 50, Rgb(0, 0, 255)).pixels, 0);
+    EXPECT_GT(InkIn(0, 50, 200, 110, Rgb(0, 0, 255)).pixels, 50);
+    EXPECT_GT(InkIn(0, 50, 200, 110, Rgb(255, 255, 255)).pixels, 30);
+}
+
+TEST_F(TextTest, ScaledTextIsScaled) {
+    KitDrawTextScaled(10, 10, 2.0, 1.0, "WWWW", KitColor(255, 255, 255));
+    KitDrawText(10, 40, "WWWW", KitColor(255, 255, 255));
+    const Ink wide = InkIn(0, 0, 640, 35, Rgb(255, 255, 255));
+    const Ink normal = InkIn(0, 35, 640, 80, Rgb(255, 255, 255));
+    const int wideWidth = wide.maxX - wide.minX, normalWidth = normal.maxX - normal.minX;
+    EXPECT_NEAR(wideWidth, 2 * normalWidth, 4);
+}
+
+TEST_F(TextTest, FailedFontHandleDrawsNothing) {
+    KitDrawTextFont(10, 10, "X", KitColor(255, 255, 255), -1);
+    KitDrawTextFont(10, 10, "X", KitColor(255, 255, 255), 999);
+    EXPECT_EQ(InkIn(0, 0, 100, 50, Rgb(255, 255, 255)).pixels, 0);
+    EXPECT_EQ(KitTextWidthFont("X", -1), 0);
+}
+
+// ---- Text entry ----
+
+class TextEntryTest : public HeadlessKit {};
+
+struct EntryStep {
+    enum Kind { Type, Key } kind;
+    std::string text;
+    int key = 0;
+};
+
+struct EntryCase {
+    const char* name;
+    int maxBytes, cancel, singleByte, digits;
+    std::vector<EntryStep> steps;
+    std::string text;
+    int cursor;
+    int state;
+};
+
+EntryStep T(const std::string& s) { return {EntryStep::Type, s, 0}; }
+EntryStep K(int key) { return {EntryStep::Key, "", key}; }
+
+TEST_F(TextEntryTest, EditingFollowsKeysAndLimits) {
+    const std::vector<EntryCase> cases = {
+        {"typing", 50, 0, 0, 0, {T("abc")}, "abc", 3, 0},
+        {"limit counts Shift_JIS bytes", 5, 0, 0, 0, {T("あいう")}, "あい", 6, 0},
+        {"half-width kana is one byte", 3, 0, 0, 0, {T("ｱｲｳｴ")}, "ｱｲｳ", 9, 0},
+        {"backspace removes a whole character", 50, 0, 0, 0, {T("aあ"), K(KitKey::Backspace)}, "a", 1, 0},
+        {"left then insert", 50, 0, 0, 0, {T("ac"), K(KitKey::Left), T("b")}, "abc", 2, 0},
+        {"home, delete, end", 50, 0, 0, 0, {T("xyz"), K(KitKey::Home), K(KitKey::Delete), K(KitKey::End), T("!")},
+         "yz!", 3, 0},
+        {"digits only", 50, 0, 1, 1, {T("1a2あ3")}, "123", 3, 0},
+        {"single byte only", 50, 0, 1, 0, {T("aあb")}, "ab", 2, 0},
+        {"enter confirms and ends typing", 50, 0, 0, 0, {T("ok"), K(KitKey::Enter), T("more")}, "ok", 2, 1},
+        {"esc cancels when allowed", 50, 1, 0, 0, {T("no"), K(KitKey::Esc)}, "no", 2, 2},
+        {"esc is ignored otherwise", 50, 0, 0, 0, {T("no"), K(KitKey::Esc), T("!")}, "no!", 3, 0},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int input = KitMakeTextInput(c.maxBytes, c.cancel, c.singleByte, c.digits);
+        ASSERT_NE(input, -1);
+        KitActivateTextInput(input);
+        for (const EntryStep& step : c.steps) {
+            if (step.kind == EntryStep::Type) {
+                kitf::InputText(step.text);
+            } else {
+                kitf::InputKeyEvent(step.key, true, false);
+                kitf::InputKeyEvent(step.key, false, false);
+            }
+        }
+        EXPECT_EQ(KitGetInputText(input), c.text);
+        EXPECT_EQ(KitInputCursor(input), c.cursor);
+        EXPECT_EQ(KitTextInputState(input), c.state);
+        KitFreeTextInput(input);
+    }
+}
+
+TEST_F(TextEntryTest, OnlyTheActiveInputReceivesText) {
+    const int a = KitMakeTextInput(50, 0, 0, 0);
+    const int b = KitMakeTextInput(50, 0, 0, 0);
+    KitActivateTextInput(b);
+    kitf::InputText("x");
+    KitActivateTextInput(-1);
+    kitf::InputText("y");
+    EXPECT_EQ(KitGetInputText(a), "");
+    EXPECT_EQ(KitGetInputText(b), "x");
+}
+
+TEST_F(TextEntryTest, SetTextIsCutToTheLimitAndPutsTheCaretAtTheEnd) {
+    const int input = KitMakeTextInput(6, 0, 0, 0);
+    KitSetInputText(input, "曲名テスト");
+    EXPECT_EQ(KitGetInputText(input), "曲名テ");
+    EXPECT_EQ(KitInputCursor(input), 9);
+    EXPECT_LE(Utf8ToCp932(KitGetInputText(input)).size(), 6u);
+}
+
+TEST_F(TextEntryTest, CompositionIsReportedInBytesUntilCommitted) {
+    const int input = KitMakeTextInput(50, 0, 0, 0);
+    KitActivateTextInput(input);
+    kitf::InputComposition("きょく", 2);
+    KitImeState ime = KitImeData();
+    EXPECT_TRUE(ime.composing);
+    EXPECT_EQ(ime.composition, "きょく");
+    EXPECT_EQ(ime.cursor, 6);
+    kitf::InputText("曲");
+    ime = KitImeData();
+    EXPECT_FALSE(ime.composing);
+    EXPECT_EQ(KitGetInputText(input), "曲");
+}
+
+}  // namespace
