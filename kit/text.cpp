@@ -159,7 +159,12 @@ bool RenderMask(TTF_Font* font, const FontSpec& spec, const std::string& text, s
     std::vector<SDL_Surface*> rendered;
     w = 0;
     for (const std::string& line : lines) {
-        SDL_Surface* s = line.empty() ? nullptr : TTF_RenderUTF8_Blended(font, line.c_str(), SDL_Color{255, 255, 255, 255});
+        // Plain types use FreeType's monochrome rasteriser, which keeps thin strokes that a
+        // threshold over smoothed coverage would lose at small sizes.
+        const SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* s = line.empty()        ? nullptr
+                         : Smooth(spec) ? TTF_RenderUTF8_Blended(font, line.c_str(), white)
+                                        : TTF_RenderUTF8_Solid(font, line.c_str(), white);
         SDL_Surface* argb = s != nullptr ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
         if (s != nullptr) SDL_FreeSurface(s);
         if (argb != nullptr) w = std::max(w, argb->w);
