@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 Rgb Mix(Rgb a, Rgb b, double t) { return Rgb{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
 Rgb Lighter(Rgb c, double t) { return Mix(c, kWhite, t); }
@@ -172,4 +173,22 @@ void PaintStageBackdrop(cairo_t* cr, double w, double h, Rgb top, Rgb bottom, un
         SetColour(cr, kWhite, 0.025);
         cairo_fill(cr);
     }
+}
+
+void SnapDarkToKey(cairo_t* cr, int threshold) {
+    cairo_surface_t* surface = cairo_get_target(cr);
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    const int width = cairo_image_surface_get_width(surface);
+    const int height = cairo_image_surface_get_height(surface);
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = reinterpret_cast<uint32_t*>(data + y * stride);
+        for (int x = 0; x < width; ++x) {
+            const uint32_t p = row[x];
+            const int brightest = std::max({int((p >> 16) & 0xFF), int((p >> 8) & 0xFF), int(p & 0xFF)});
+            if (brightest < threshold) row[x] = 0;
+        }
+    }
+    cairo_surface_mark_dirty(surface);
 }

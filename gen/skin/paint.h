@@ -85,3 +85,7 @@ struct SkinRandom {
 
 // Backgrounds shared by several screens.
 void PaintStageBackdrop(cairo_t* cr, double w, double h, Rgb top, Rgb bottom, unsigned seed);
+
+// Turns every pixel darker than the threshold (0..255, on its brightest channel) into the keyed black, so
+// soft edges of a keyed picture do not leave a dark halo where the game draws it over the field.
+void SnapDarkToKey(cairo_t* cr, int threshold);

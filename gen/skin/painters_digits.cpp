@@ -46,13 +46,17 @@ void PaintDigitSheet(cairo_t* cr, const SkinImage& image, DigitLook look) {
     const DigitStyle style = StyleFor(look);
     ForEachCell(cr, image, [&](int cell, int cw, int ch) {
         const std::string glyph = CellGlyph(cell);
-        Font font{style.condensed ? "DejaVu Sans Condensed" : "DejaVu Sans", ch * style.sizeOfHeight, true,
-                  style.italic};
-        font = FitFont(cr, font, "0", cw - style.outlineWidth * 0.8);
-        // Digits sit on a common baseline, centred in the cell.
+        // Cap height of the digits about 70 % of the cell; wide digits are squeezed, not shrunk.
+        const Font font{style.condensed ? "DejaVu Sans Condensed" : "DejaVu Sans", ch * style.sizeOfHeight * 0.98,
+                        true, style.italic};
+        const double widest = TextWidth(cr, font, "0") + (style.italic ? font.size * 0.12 : 0);
+        const double room = cw - style.outlineWidth * 0.8 - 1;
+        const double squeeze = widest > room ? room / widest : 1.0;
         const double baseline = ch / 2.0 + font.size * 0.36;
-        OutlinedText(cr, font, glyph, cw / 2.0, baseline, 0.5, TextGradient(font, baseline, style.top, style.bottom),
-                     style.outlineWidth, style.outline);
+        cairo_translate(cr, cw / 2.0, 0);
+        cairo_scale(cr, squeeze, 1);
+        OutlinedText(cr, font, glyph, 0, baseline, 0.5, TextGradient(font, baseline, style.top, style.bottom),
+                     style.outlineWidth / squeeze, style.outline);
     });
 }
 
@@ -79,7 +83,7 @@ cairo_pattern_t* TierFill(int tier, double top, double bottom) {
     const Rgb stops[] = {Rgb8(255, 90, 90), Rgb8(255, 220, 60), Rgb8(80, 255, 120), Rgb8(80, 200, 255),
                          Rgb8(220, 120, 255)};
     for (int i = 0; i < 5; ++i) {
-        const Rgb c = Lighter(stops[i], 0.25);
+        const Rgb c = stops[i];
         cairo_pattern_add_color_stop_rgb(rainbow, i / 4.0, c.r, c.g, c.b);
     }
     return rainbow;
@@ -92,13 +96,18 @@ void PaintTierLetters(cairo_t* cr, const SkinImage& image) {
     ForEachCell(cr, image, [&](int cell, int cw, int ch) {
         const int tier = cell / image.columns;
         const std::string glyph(1, glyphs[cell % image.columns]);
-        Font font{"DejaVu Sans Condensed", ch * 0.82, true, false};
-        font = FitFont(cr, font, "W", cw - 1);
+        const Font font{"DejaVu Sans Condensed", ch * 0.92, true, false};
         const double baseline = ch / 2.0 + font.size * 0.36;
-        if (tier >= 12) SoftDot(cr, cw / 2.0, ch / 2.0, ch * 0.55, tier == 14 ? kWhite : kGold, 0.25);
-        const double outline = tier == 0 ? 0 : (cw >= 12 ? 2.0 : 1.2);
-        const Rgb outlineColour = tier >= 11 ? Rgb8(40, 20, 60) : Rgb8(10, 12, 36);
-        OutlinedText(cr, font, glyph, cw / 2.0, baseline, 0.5, TierFill(tier, baseline - font.size * 0.75, baseline),
-                     outline, outlineColour);
+        // Tall letters squeezed into narrow cells rather than shrunk.
+        const double widest = TextWidth(cr, font, "W");
+        const double squeeze = widest > cw - 1 ? (cw - 1) / widest : 1.0;
+        cairo_translate(cr, cw / 2.0, 0);
+        cairo_scale(cr, squeeze, 1);
+        // The top tiers shine: a light outline instead of the dark one.
+        const double outline = tier == 0 ? 0 : (tier >= 13 ? (cw >= 12 ? 1.3 : 0.8) : (cw >= 12 ? 2.2 : 1.4));
+        const Rgb outlineColour =
+            tier == 14 ? kWhite : (tier == 13 ? Rgb8(255, 250, 200) : (tier >= 11 ? Rgb8(40, 20, 60) : Rgb8(10, 12, 36)));
+        OutlinedText(cr, font, glyph, 0, baseline, 0.5, TierFill(tier, baseline - font.size * 0.75, baseline), outline,
+                     outlineColour);
     });
 }

@@ -62,11 +62,10 @@ void PaintTitleLogo(cairo_t* cr, const SkinImage& image) {
     }
     cairo_restore(cr);
     Font font{"DejaVu Sans", 92, true, true};
-    SoftDot(cr, w / 2, h / 2, 260, kIndigo, 0.5);
-    OutlinedText(cr, font, "Plektora", w / 2 - 40, h / 2 + 30, 0.5,
+    OutlinedText(cr, font, "Plektora", w / 2 - 52, h / 2 + 30, 0.5,
                  TextGradient(font, h / 2 + 30, Rgb8(255, 255, 255), Rgb8(120, 200, 255)), 10, Rgb8(16, 10, 56));
     const Font vx{"DejaVu Sans", 76, true, true};
-    OutlinedText(cr, vx, "VX", w / 2 + 215, h / 2 + 30, 0.5, TextGradient(vx, h / 2 + 30, Rgb8(255, 230, 250), kMagenta),
+    OutlinedText(cr, vx, "VX", w / 2 + 222, h / 2 + 30, 0.5, TextGradient(vx, h / 2 + 30, Rgb8(255, 230, 250), kMagenta),
                  10, Rgb8(60, 6, 40));
     const Font tag{"DejaVu Sans", 15, true, false};
     PlainText(cr, tag, "FIVE  FRETS   \xC2\xB7   ONE  PICK   \xC2\xB7   YOUR  STAGE", w / 2, h - 18, 0.5, kCyan);

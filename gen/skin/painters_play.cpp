@@ -126,6 +126,7 @@ void PaintExplosions(cairo_t* cr, const SkinImage& image) {
         cairo_stroke(cr);
         SoftDot(cr, cx, cy, 12, kWhite, 1.0);
     });
+    SnapDarkToKey(cr, 64);
 }
 
 void PaintNoteBack(cairo_t* cr, const SkinImage& image) {
@@ -172,23 +173,24 @@ struct WordFrame {
 };
 
 WordFrame WordFrameFor(int kind, int cell, int cells) {
-    // Pop cells, hold cells, fade cells by sheet length: 12 (3, 7, 2), 5 (2, 1, 2), 6 (3, 1, 2).
-    const int pop = cells == 12 ? 3 : (cells == 5 ? 2 : 3);
+    // Pop cells, hold cells, fade cells by sheet length: 12 (3, 7, 2), 5 (2, 1, 2), 6 (3, 1, 2). The word
+    // grows in from small with an overshoot, holds with a shine sweeping across, then dims and drifts.
+    const int pop = cells == 5 ? 2 : 3;
     const int fadeFrom = cells - 2;
     WordFrame f;
     if (cell < pop) {
-        const double t = (cell + 1.0) / (pop + 1.0);
-        f.scale = 1.0 + 0.6 * (1 - t) * (1 - t);
-        f.bright = 0.45 + 0.55 * t;
+        const double popScales3[] = {0.55, 1.16, 1.0};
+        const double popScales2[] = {0.6, 1.12};
+        f.scale = pop == 3 ? popScales3[cell] : popScales2[cell];
+        f.bright = cell == 0 ? 0.6 : 1.0;
     } else if (cell < fadeFrom) {
         const int holdCells = fadeFrom - pop;
         f.shine = holdCells > 1 ? (cell - pop) / double(holdCells - 1) : 0.5;
-        f.scale = 1.0 + (cell == pop ? -0.04 : 0);
     } else {
         const double t = (cell - fadeFrom + 1.0) / 2.0;
-        f.bright = 1.0 - 0.55 * t;
-        f.scale = 1.0 + 0.08 * t;
-        f.rise = kind == 4 ? -4 * t : 3 * t;
+        f.bright = 1.0 - 0.65 * t;
+        f.scale = 1.0 + 0.06 * t;
+        f.rise = kind == 4 ? -5 * t : 4 * t;
     }
     return f;
 }
@@ -204,7 +206,6 @@ void PaintJudgementWord(cairo_t* cr, const SkinImage& image, int judgeKind) {
         cairo_translate(cr, cw / 2.0, ch / 2.0 - f.rise);
         cairo_scale(cr, f.scale, f.scale);
         const double baseline = font.size * 0.36;
-        SoftDot(cr, 0, 0, cw * 0.36, Darker(style.glow, f.bright), 0.35);
         // Underline swoosh.
         Slanted(cr, -cw * 0.40, baseline + 4, cw * 0.80, 3, 3);
         SetColour(cr, Darker(style.glow, f.bright));
@@ -227,6 +228,7 @@ void PaintJudgementWord(cairo_t* cr, const SkinImage& image, int judgeKind) {
             cairo_pattern_destroy(band);
         }
     });
+    SnapDarkToKey(cr, 24);
 }
 
 void PaintGaugeFrame(cairo_t* cr, const SkinImage& image) {
@@ -426,19 +428,19 @@ void PaintNamePlate(cairo_t* cr, const SkinImage& image) {
     cairo_stroke(cr);
     const Font label{"DejaVu Sans", 8, true, false};
     PlainText(cr, label, "PLAYER", 8, 12, 0, kCyan);
-    // Name band: letters are drawn at rows 28..47.
+    // Name band: letters are drawn at rows 28..47; the difficulty plate covers rows 49..78.
     RoundRect(cr, 6, 25, w - 12, 25, 4);
     FillWith(cr, Gradient(0, 25, 0, 50, Rgb8(10, 10, 30), Rgb8(28, 26, 70)));
-    // Settings row: the values are drawn at y 87..100, RISKY in black on the light box.
-    PlainText(cr, label, "SPEED", 30, 96, 0.5, Rgb8(170, 180, 220));
+    // Settings row: values at y 87..100 (hi-speed at x 62, RISKY in black on the light box, RANDOM, LEFT).
+    const Rgb labelColour = Rgb8(170, 180, 220);
+    PlainText(cr, label, "HI-SPEED", 8, 96, 0, labelColour);
     RoundRect(cr, 84, 88, 22, 14, 3);
     SetColour(cr, Rgb8(230, 232, 245));
     cairo_fill(cr);
-    const Font tiny{"DejaVu Sans", 6.5, true, false};
-    PlainText(cr, tiny, "RISKY", 95, 109, 0.5, Rgb8(170, 180, 220));
-    PlainText(cr, tiny, "RANDOM", 120, 109, 0.5, Rgb8(170, 180, 220));
-    PlainText(cr, tiny, "LEFT", 143, 109, 0.5, Rgb8(170, 180, 220));
-    PlainText(cr, tiny, "HI-SPEED", 68, 109, 0.5, Rgb8(170, 180, 220));
+    const Font tiny{"DejaVu Sans Condensed", 6, true, false};
+    PlainText(cr, tiny, "RISKY", 95, 86, 0.5, labelColour);
+    PlainText(cr, tiny, "RANDOM", 121, 86, 0.5, labelColour);
+    PlainText(cr, tiny, "LEFT", 145, 86, 0.5, labelColour);
 }
 
 void PaintTitlePlate(cairo_t* cr, const SkinImage& image) {
