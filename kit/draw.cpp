@@ -180,6 +180,62 @@ bool SampleNearest(const SourceView& src, int sx, int sy, int sw, int sh, double
     return a > 0;
 }
 
+
+// Bilinear scaling in fixed point: 8-bit fractions, alpha-weighted so keyed and transparent
+// pixels do not bleed their colour into the edges.
+void BlitBilinear(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh, int dx1, int dy1, int dw,
+                  int dh, int cx1, int cy1, int cx2, int cy2, const PixelRule& rule, const DrawState& state,
+                  bool mirrored, bool flipY) {
+    const int n = cx2 - cx1;
+    thread_local std::vector<int> x0s, x1s, fxs;
+    x0s.resize(size_t(n));
+    x1s.resize(size_t(n));
+    fxs.resize(size_t(n));
+    // Source position of a destination pixel centre, in 1/256 pixel, minus half a pixel.
+    const auto position = [](int64_t d, int64_t srcLen, int64_t dstLen, bool flip) {
+        int64_t p = ((2 * d + 1) * srcLen * 256) / (2 * dstLen) - 128;
+        if (flip) p = srcLen * 256 - 256 - p;
+        return p;
+    };
+    for (int i = 0; i < n; ++i) {
+        const int64_t p = std::clamp<int64_t>(position(cx1 + i - dx1, sw, dw, mirrored), 0, int64_t(sw - 1) * 256);
+        x0s[size_t(i)] = sx + int(p >> 8);
+        x1s[size_t(i)] = sx + std::min(int(p >> 8) + 1, sw - 1);
+        fxs[size_t(i)] = int(p & 255);
+    }
+    const bool keyed = rule.transparent && rule.keyed;
+    const bool srcAlpha = rule.transparent && rule.hasAlpha;
+    const uint32_t key = rule.colourKey & 0xFFFFFFu;
+    const auto alphaOf = [&](uint32_t p) -> int64_t {
+        if (keyed && (p & 0xFFFFFFu) == key) return 0;
+        return srcAlpha ? int64_t(p >> 24) : 255;
+    };
+    for (int y = cy1; y < cy2; ++y) {
+        const int64_t q = std::clamp<int64_t>(position(y - dy1, sh, dh, flipY), 0, int64_t(sh - 1) * 256);
+        const int y0 = int(q >> 8), y1 = std::min(y0 + 1, sh - 1);
+        const int64_t fy = q & 255;
+        const uint32_t* row0 = src.pixels + size_t(sy + y0) * size_t(src.pitch);
+        const uint32_t* row1 = src.pixels + size_t(sy + y1) * size_t(src.pitch);
+        uint32_t* dst = target.pixels.data() + size_t(y) * size_t(target.width) + cx1;
+        for (int i = 0; i < n; ++i) {
+            const int64_t fx = fxs[size_t(i)];
+            const uint32_t p[4] = {row0[x0s[size_t(i)]], row0[x1s[size_t(i)]], row1[x0s[size_t(i)]], row1[x1s[size_t(i)]]};
+            const int64_t w[4] = {(256 - fx) * (256 - fy), fx * (256 - fy), (256 - fx) * fy, fx * fy};
+            int64_t ar = 0, ag = 0, ab = 0, aa = 0;
+            for (int k = 0; k < 4; ++k) {
+                const int64_t wa = w[k] * alphaOf(p[k]);
+                ar += wa * ((p[k] >> 16) & 255);
+                ag += wa * ((p[k] >> 8) & 255);
+                ab += wa * (p[k] & 255);
+                aa += wa;
+            }
+            const int a = int(aa >> 16);
+            if (a == 0) continue;
+            const uint32_t colour = (uint32_t(ar / aa) << 16) | (uint32_t(ag / aa) << 8) | uint32_t(ab / aa);
+            dst[i] = BlendPixel(dst[i], colour, a, state);
+        }
+    }
+}
 }  // namespace
 
 uint32_t BlendPixel(uint32_t dst, uint32_t src, int srcAlpha, const DrawState& s) {
@@ -233,19 +289,7 @@ void Blit(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh
     const bool scaled = dw != sw || dh != sh;
 
     if (bilinear && scaled) {
-        const double fx = double(sw) / dw, fy = double(sh) / dh;
-        for (int y = cy1; y < cy2; ++y) {
-            double v = (y - dy1 + 0.5) * fy;
-            if (flipY) v = sh - v;
-            uint32_t* row = target.pixels.data() + size_t(y) * size_t(target.width);
-            for (int x = cx1; x < cx2; ++x) {
-                double u = (x - dx1 + 0.5) * fx;
-                if (mirrored) u = sw - u;
-                int r, g, b, a;
-                if (!SampleBilinear(src, sx, sy, sw, sh, u, v, rule, r, g, b, a)) continue;
-                row[x] = BlendPixel(row[x], (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b), a, state);
-            }
-        }
+        BlitBilinear(target, src, sx, sy, sw, sh, dx1, dy1, dw, dh, cx1, cy1, cx2, cy2, rule, state, mirrored, flipY);
         return;
     }
 

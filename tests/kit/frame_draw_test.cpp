@@ -105,6 +105,25 @@ TEST_F(DrawTest, PartialMirroredAndScaledDraws) {
         for (int x = 0; x < 8; ++x) EXPECT_EQ(ScreenPixel(20 + x, y), colour(x / 2, y / 2)) << x << "," << y;
 }
 
+// Smoothed scaling mixes neighbours, but a keyed pixel must not darken its neighbours' edges.
+TEST_F(DrawTest, BilinearScalingKeepsFlatColoursAndKeyedEdgesClean) {
+    const int image = MakeImageFrom(4, 4, [](int x, int y) { return x == 1 && y == 1 ? 0u : Rgb(255, 0, 0); });
+    KitDrawBox(0, 0, 640, 480, KitColor(0, 255, 0), 1);
+    KitSetDrawMode(1);
+    KitDrawImageScaled(100, 100, 132, 132, image, 1);
+    KitDrawImageScaled(200, 100, 203, 131, image, 0);
+    KitSetDrawMode(0);
+    EXPECT_EQ(ScreenPixel(128, 128), Rgb(255, 0, 0));
+    EXPECT_GT(int((ScreenPixel(112, 112) >> 8) & 255), 200) << "the keyed pixel's centre shows the background";
+    for (int y = 100; y < 132; ++y)
+        for (int x = 100; x < 132; ++x) {
+            const uint32_t p = ScreenPixel(x, y);
+            EXPECT_EQ(p & 255, 0u);
+            EXPECT_NEAR(int(p >> 16) + int((p >> 8) & 255), 255, 2) << x << "," << y;
+        }
+    EXPECT_EQ(ScreenPixel(201, 130), Rgb(255, 0, 0));
+}
+
 TEST_F(DrawTest, DrawsOutsideTheScreenAreClipped) {
     const int image = MakeImageFrom(10, 10, [](int, int) { return Rgb(1, 2, 3); });
     KitDrawImage(-5, -5, image, 0);
