@@ -170,8 +170,15 @@ void MixAndDiscard(AudioState& a, int64_t frames) {
     }
 }
 
-// Without a sound card the buffers follow the real clock, so the game still plays on.
+// Without a sound card the buffers follow the real clock, so the game still plays on. A device
+// that goes away while the game runs (SDL stops calling back) is replaced the same way.
 void CatchUpSilent(AudioState& a) {
+    if (a.mode == DeviceMode::Device && SDL_GetAudioDeviceStatus(a.device) == SDL_AUDIO_STOPPED) {
+        std::fprintf(stderr, "The sound device was lost; sounds play silently.\n");
+        a.mode = DeviceMode::SilentClock;
+        a.silentStart = Clock::now();
+        a.silentFrames = 0;
+    }
     if (a.mode != DeviceMode::SilentClock) return;
     const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - a.silentStart).count();
     const int64_t target = static_cast<int64_t>(static_cast<__int128>(ns) * kDeviceRate / 1000000000);
@@ -187,6 +194,10 @@ void AudioCallback(void*, Uint8* stream, int len) {
     AudioState& a = Audio();
     const int frames = len / static_cast<int>(2 * sizeof(int16_t));
     std::lock_guard<std::mutex> lock(a.mutex);
+    if (a.mode != DeviceMode::Device) {
+        std::fill_n(reinterpret_cast<int16_t*>(stream), frames * 2, int16_t{0});
+        return;
+    }
     a.scratch.resize(2 * static_cast<size_t>(std::max(frames, kScratchFrames)));
     ++a.epoch;
     MixLocked(a, a.scratch.data(), frames, true);
