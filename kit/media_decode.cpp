@@ -82,6 +82,60 @@ bool AppendConverted(SwrContext* swr, const AVFrame* frame, std::vector<int16_t>
     return true;
 }
 
+// Turns decoded frames into stereo s16 at one output rate. The resampler is set up from the first
+// frame and again whenever the frames change format, layout or rate (the output rate stays).
+class StereoConverter {
+public:
+    explicit StereoConverter(int outRate) : outRate_(outRate) {}
+    ~StereoConverter() { av_channel_layout_uninit(&inLayout_); }
+    StereoConverter(const StereoConverter&) = delete;
+    StereoConverter& operator=(const StereoConverter&) = delete;
+
+    void Append(const AVFrame* frame, std::vector<int16_t>& samples) {
+        if (!Matches(frame)) {
+            Finish(samples);
+            if (!Setup(frame)) return;
+        }
+        AppendConverted(swr_.get(), frame, samples);
+    }
+    void Finish(std::vector<int16_t>& samples) {
+        if (swr_) AppendConverted(swr_.get(), nullptr, samples);
+        swr_.reset();
+    }
+
+private:
+    bool Matches(const AVFrame* frame) const {
+        return swr_ && frame->format == inFormat_ && frame->sample_rate == inRate_ &&
+               av_channel_layout_compare(&frame->ch_layout, &inLayout_) == 0;
+    }
+    bool Setup(const AVFrame* frame) {
+        av_channel_layout_uninit(&inLayout_);
+        inFormat_ = frame->format;
+        inRate_ = frame->sample_rate > 0 ? frame->sample_rate : outRate_;
+        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0) {
+            av_channel_layout_default(&inLayout_, std::max(1, frame->ch_layout.nb_channels));
+        } else {
+            av_channel_layout_copy(&inLayout_, &frame->ch_layout);
+        }
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        SwrContext* raw = nullptr;
+        const int made = swr_alloc_set_opts2(&raw, &stereo, AV_SAMPLE_FMT_S16, outRate_, &inLayout_,
+                                             static_cast<AVSampleFormat>(inFormat_), inRate_, 0, nullptr);
+        swr_.reset(raw);
+        if (made < 0 || swr_init(swr_.get()) < 0) {
+            swr_.reset();
+            return false;
+        }
+        return true;
+    }
+
+    const int outRate_;
+    SwrPtr swr_;
+    int inFormat_ = -1;
+    int inRate_ = 0;
+    AVChannelLayout inLayout_{};
+};
+
 }  // namespace
 
 bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
@@ -94,20 +148,7 @@ bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
     CodecPtr codec = OpenDecoder(stream);
     if (!codec || codec->sample_rate <= 0) return false;
 
-    AVChannelLayout inLayout{};
-    if (codec->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || codec->ch_layout.nb_channels <= 0) {
-        av_channel_layout_default(&inLayout, std::max(1, codec->ch_layout.nb_channels));
-    } else {
-        av_channel_layout_copy(&inLayout, &codec->ch_layout);
-    }
-    AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    SwrContext* rawSwr = nullptr;
     const int rate = codec->sample_rate;
-    const int setup = swr_alloc_set_opts2(&rawSwr, &stereo, AV_SAMPLE_FMT_S16, rate, &inLayout,
-                                          codec->sample_fmt, rate, 0, nullptr);
-    av_channel_layout_uninit(&inLayout);
-    SwrPtr swr(rawSwr);
-    if (setup < 0 || swr_init(swr.get()) < 0) return false;
 
     // Reserve from the announced length so a long song is not copied while it grows.
     std::vector<int16_t> samples;
@@ -118,11 +159,10 @@ bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
 
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
-    // Format changes mid-file (rare) would need a new resampler; such frames are skipped.
-    const AVSampleFormat firstFormat = codec->sample_fmt;
+    StereoConverter converter(rate);
     auto drain = [&]() {
         while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
-            if (frame->format == firstFormat && frame->sample_rate == rate) AppendConverted(swr.get(), frame.get(), samples);
+            converter.Append(frame.get(), samples);
             av_frame_unref(frame.get());
         }
     };
@@ -136,7 +176,7 @@ bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
     }
     avcodec_send_packet(codec.get(), nullptr);
     drain();
-    AppendConverted(swr.get(), nullptr, samples);
+    converter.Finish(samples);
 
     if (samples.empty()) return false;
     if (samples.capacity() > samples.size() + samples.size() / 8) samples.shrink_to_fit();
