@@ -11,8 +11,8 @@ namespace {
 constexpr int kTicksPerWhole = 16;
 
 struct DifficultyRule {
-    int minGap;     // ticks between accepted notes
-    int align;      // accepted notes start on multiples of this
+    int minGap;     // ticks at least between two notes of the chart
+    int share;      // per cent of the part's notes the chart keeps
     int lanes;      // lanes in use, from R upwards
     int chordLevel; // 0 none, 1 downbeat pairs, 2 pairs and spread pairs, 3 triads and bracket shapes
     int longMin;    // shortest held note that becomes a long note (ticks), 0 for none
@@ -23,15 +23,15 @@ struct DifficultyRule {
 DifficultyRule RuleFor(ChartPart part, ChartStyle style, int difficulty) {
     if (style == ChartStyle::Classic) {
         static const DifficultyRule classic[3] = {
-            {8, 4, 3, 0, 0, 0, false}, {4, 2, 3, 1, 0, 0, false}, {2, 1, 3, 2, 0, 0, false}};
+            {4, 35, 3, 0, 0, 0, false}, {2, 60, 3, 1, 0, 0, false}, {1, 85, 3, 2, 0, 0, false}};
         DifficultyRule r = classic[difficulty];
         r.open = part == ChartPart::Open;
         return r;
     }
     static const DifficultyRule guitar[4] = {
-        {8, 4, 3, 0, 8, 0, false}, {4, 2, 4, 1, 8, 1, false}, {2, 1, 5, 2, 8, 2, false}, {1, 1, 5, 3, 6, 2, false}};
+        {4, 30, 3, 0, 8, 0, false}, {2, 50, 4, 1, 8, 1, false}, {1, 75, 5, 2, 8, 2, false}, {1, 100, 5, 3, 6, 2, false}};
     static const DifficultyRule bass[4] = {
-        {8, 4, 3, 0, 8, 0, false}, {4, 2, 3, 0, 8, 1, true}, {2, 2, 4, 1, 8, 2, true}, {1, 1, 5, 2, 6, 2, true}};
+        {4, 30, 3, 0, 8, 0, false}, {2, 50, 3, 0, 8, 1, true}, {1, 75, 4, 1, 8, 2, true}, {1, 100, 5, 2, 6, 2, true}};
     return part == ChartPart::Guitar ? guitar[difficulty] : bass[difficulty];
 }
 
@@ -147,12 +147,35 @@ std::vector<ChartNote> DeriveChart(const SongScore& score, ChartPart part, Chart
         return std::min(rule.lanes - 1, rank * rule.lanes / static_cast<int>(ordered.size()));
     };
 
+    // Each difficulty keeps the notes of the one below and adds the most important of the rest:
+    // downbeats first, then beats, eighths, sixteenths; a change of pitch counts for more.
+    std::vector<int> weight(source.size());
+    for (size_t i = 0; i < source.size(); ++i) {
+        const int at = source[i].tick - BarAt(score, source[i].tick).startTick;
+        const int strength = at == 0 ? 40 : at % 8 == 0 ? 30 : at % 4 == 0 ? 20 : at % 2 == 0 ? 10 : 0;
+        const bool moves = i == 0 || source[i].pitch != source[i - 1].pitch;
+        weight[i] = strength + (moves ? 5 : 0) + std::min(source[i].ticks, 4);
+    }
+    std::vector<size_t> order(source.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return weight[a] > weight[b]; });
+    std::set<int> chosen;
+    for (int level = 0; level <= difficulty; ++level) {
+        const DifficultyRule step = RuleFor(part, style, level);
+        const size_t target = source.size() * static_cast<size_t>(step.share) / 100;
+        for (const size_t i : order) {
+            if (chosen.size() >= target) break;
+            const int tick = source[i].tick;
+            if (chosen.count(tick)) continue;
+            const auto after = chosen.lower_bound(tick);
+            if (after != chosen.end() && *after - tick < step.minGap) continue;
+            if (after != chosen.begin() && tick - *std::prev(after) < step.minGap) continue;
+            chosen.insert(tick);
+        }
+    }
     std::vector<const MusicNote*> picked;
-    int last = -1000;
     for (const MusicNote& n : source) {
-        if (n.tick % rule.align != 0 || n.tick - last < rule.minGap) continue;
-        picked.push_back(&n);
-        last = n.tick;
+        if (chosen.count(n.tick)) picked.push_back(&n);
     }
 
     std::vector<ChartNote> notes;

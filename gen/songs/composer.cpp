@@ -101,7 +101,7 @@ std::vector<Step> BassRhythm(Groove groove) {
         case Groove::Rock: return {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}, {14, 2}};
         case Groove::Dance: return {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 2}, {10, 2}, {12, 2}, {14, 2}};
         case Groove::Funk: return {{0, 3}, {3, 1}, {6, 2}, {8, 2}, {10, 1}, {11, 1}, {14, 2}};
-        case Groove::Ballad: default: return {{0, 6}, {6, 2}, {8, 8}};
+        case Groove::Ballad: default: return {{0, 6}, {6, 2}, {8, 4}, {12, 2}, {14, 2}};
     }
 }
 
@@ -111,7 +111,7 @@ int BassPitch(Groove groove, int root, size_t index, int at) {
         case Groove::Dance: return index % 2 == 1 ? root + 12 : root;
         case Groove::Rock: return at == 14 ? root + 7 : at == 12 ? root + 12 : root;
         case Groove::Funk: return at == 6 || at == 14 ? root + 12 : at == 11 ? root + 7 : at == 10 ? root + 10 : root;
-        case Groove::Ballad: default: return at >= 8 ? root + 7 : root;
+        case Groove::Ballad: default: return at == 6 || at == 14 ? root + 7 : at == 12 ? root + 12 : root;
     }
 }
 

@@ -204,7 +204,7 @@ void DrawTitle(cairo_t* cr, double s, const std::string& title, const std::strin
     cairo_rectangle(cr, 0, s * 0.72, s, s * 0.28);
     cairo_fill(cr);
     cairo_pattern_destroy(band);
-    cairo_select_font_face(cr, "IPAGothic", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_select_font_face(cr, "IPAPGothic", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
     double size = s * 0.11;
     cairo_text_extents_t ext;
     for (;;) {
