@@ -191,6 +191,10 @@ void PollEvents() {
             }
             case SDL_TEXTINPUT: InputText(e.text.text); break;
             case SDL_TEXTEDITING: InputComposition(e.edit.text, e.edit.start); break;
+            case SDL_TEXTEDITING_EXT:   // compositions longer than the fixed event buffer
+                InputComposition(e.editExt.text != nullptr ? e.editExt.text : "", e.editExt.start);
+                SDL_free(e.editExt.text);
+                break;
             case SDL_MOUSEMOTION: InputMouseMove(e.motion.x, e.motion.y); break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
@@ -260,6 +264,7 @@ int KitInit() {
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 && SDL_Init(SDL_INIT_EVENTS) != 0) return -1;
     } else {
         SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+        SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     }

@@ -2,6 +2,9 @@
 // measured on the Shift_JIS form.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "kit/text_encoding.h"
 #include "tests/kit/frame_test_util.h"
 
@@ -10,6 +13,8 @@ namespace {
 using frame_test::HeadlessKit;
 using frame_test::Rgb;
 using frame_test::ScreenPixel;
+
+bool PathExistsForTest(const std::string& path) { return std::ifstream(path).good(); }
 
 class TextTest : public HeadlessKit {};
 
@@ -85,6 +90,24 @@ TEST_F(TextTest, ScaledTextIsScaled) {
     const Ink normal = InkIn(0, 35, 640, 80, Rgb(255, 255, 255));
     const int wideWidth = wide.maxX - wide.minX, normalWidth = normal.maxX - normal.minX;
     EXPECT_NEAR(wideWidth, 2 * normalWidth, 4);
+}
+
+// The game registers its own font file; its family name then selects it instead of the fallback face.
+TEST_F(TextTest, RegisteredFontFileServesItsFamilyName) {
+    const std::string source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!PathExistsForTest(source)) GTEST_SKIP() << "no second font family installed";
+    const std::string dir = frame_test::MakeTempFolder("font");
+    const std::string file = dir + "/cinecaption227.ttf";
+    ASSERT_EQ(std::system(("cp '" + source + "' '" + file + "'").c_str()), 0);
+    const int font = CreateFontToHandle("DejaVu Sans", 20, 6, 2);
+    const int fallbackWidth = KitTextWidthFont("WWWWiiii", font);
+    EXPECT_FALSE(KitRegisterFontFile((dir + "/missing.ttf").c_str()));
+    ASSERT_TRUE(KitRegisterFontFile(file.c_str()));
+    const int ownWidth = KitTextWidthFont("WWWWiiii", font);
+    EXPECT_NE(ownWidth, fallbackWidth);
+    KitUnregisterFontFile(file.c_str());
+    EXPECT_EQ(KitTextWidthFont("WWWWiiii", font), fallbackWidth);
+    std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 TEST_F(TextTest, FailedFontHandleDrawsNothing) {
