@@ -176,6 +176,11 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
     panels[0] = PreparePanel(first, 1, game, fonts);
     if (second != nullptr) panels[1] = PreparePanel(*second, 2, game, fonts);
 
+    for (int i = 0; i < panelCount; ++i) {
+        const ResultPanel& p = panels[i];
+        KitDebugPrint("result: player %d auto %d score %d rate %.2f frame %lld", p.player, p.autoValue, p.numbers.score,
+                      p.numbers.rate, static_cast<long long>(KitFrameNumber()));
+    }
     int counter = 0;
     while (KitPumpMessages() == 0) {
         if (counter < 99) ++counter;

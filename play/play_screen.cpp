@@ -59,6 +59,7 @@ void ReleasePlayResources(PlayState& state) {
 }
 
 void ShowLoadError(PlayState& state, int& sceneId, const std::string& messageUtf8) {
+    KitDebugPrint("play: %s", messageUtf8.c_str());
     KitClearScreen();
     KitDrawTextFormat(0, 0, KitColor(255, 255, 255), "%s", messageUtf8.c_str());
     ReleasePlayResources(state);
@@ -498,6 +499,9 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     const LoopEnd end = RunFrameLoop(state, game);
     KitScriptPlayClock(-1);
     KitStopSound(state.music);
+    static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed"};
+    KitDebugPrint("play: ended by %s at clock %d; music drift largest %d ms, %d resyncs", kEndNames[static_cast<int>(end)],
+                  state.clockMs, state.largestDriftMs, state.resyncCount);
     if (end == LoopEnd::kEscape || end == LoopEnd::kWindowClosed) {
         // Esc, and a window closed mid-song, leave without a result or a record.
         FinishPlay(state, sceneId);
