@@ -211,6 +211,7 @@ bool StartPlay(SongSelectState& state, int& sceneId, PlaySelection& selection, G
     selection.categoryIndex = entry.categoryIndex;
     selection.songIndex = entry.songIndex;
     selection.chartCode = state.currentChart;
+    KitDebugPrint("PlaySelection %d %d %d", selection.categoryIndex, selection.songIndex, selection.chartCode);
     KitPlaySound(state.images.decideSound, kKitPlayBackground);
     LoadSongPicture(game, SongFolderPath(game, entry));
     StopPreview(state);

@@ -172,7 +172,7 @@ struct NumberLayout {
     int lowestX;       // x of the lowest digit
     int digitPitch;    // pixels between digits
     int pointGap;      // the point this far left of the second digit
-    int extraGap;      // digits before the point this much further left
+    int extraGap;      // digits before the point this much further left than the plain pitch
 };
 
 std::vector<DigitCell> NumberCells(int hundredths, const NumberLayout& layout) {
@@ -197,10 +197,10 @@ std::vector<DigitCell> NumberCells(int hundredths, const NumberLayout& layout) {
 }
 }  // namespace
 
-std::vector<DigitCell> LevelDigitCells(int hundredths) { return NumberCells(hundredths, {48, 10, 6, 8}); }
+std::vector<DigitCell> LevelDigitCells(int hundredths) { return NumberCells(hundredths, {48, 10, 6, 4}); }
 
 std::vector<DigitCell> RateDigitCells(int hundredths) {
-    std::vector<DigitCell> cells = NumberCells(hundredths, {24, 5, 4, 4});
+    std::vector<DigitCell> cells = NumberCells(hundredths, {24, 5, 4, 3});
     cells.insert(cells.begin(), DigitCell{12, 32});
     return cells;
 }

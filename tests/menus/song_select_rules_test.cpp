@@ -201,10 +201,10 @@ std::string Render(const std::vector<DigitCell>& cells) {
 }
 
 TEST(NumberPainter, AtLeastThreeDigitsWithThePointBeforeTheLastTwo) {
-    EXPECT_EQ(Render(LevelDigitCells(5)), "5@48 0@38 .@32 0@20 ");
-    EXPECT_EQ(Render(LevelDigitCells(1234)), "4@48 3@38 .@32 2@20 1@10 ");
-    EXPECT_EQ(Render(LevelDigitCells(-1)), "-@48 -@38 .@32 -@20 ");
-    EXPECT_EQ(Render(RateDigitCells(8523)), "%@32 3@24 2@19 .@15 5@10 8@5 ");
+    EXPECT_EQ(Render(LevelDigitCells(5)), "5@48 0@38 .@32 0@24 ");
+    EXPECT_EQ(Render(LevelDigitCells(1234)), "4@48 3@38 .@32 2@24 1@14 ");
+    EXPECT_EQ(Render(LevelDigitCells(-1)), "-@48 -@38 .@32 -@24 ");
+    EXPECT_EQ(Render(RateDigitCells(8523)), "%@32 3@24 2@19 .@15 5@11 8@6 ");
 }
 
 TEST(Editor, RadarTextIsClampedToZeroToThousand) {
