@@ -1,6 +1,7 @@
 // Chart text parser and chart file header lines.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct ParseCase {
     std::vector<int32_t> positions;
     std::vector<int32_t> barLines;   // truncated, without the +2 shift
 };
+
+void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name << ": " << c.text; }
 
 std::vector<int32_t> Truncated(const std::vector<double>& exact) {
     std::vector<int32_t> out;
