@@ -6,6 +6,7 @@
 #include "app/shared_helpers.h"
 #include "classic/classic_screens.h"
 #include "kit/kit.h"
+#include "library/library_scan_screen.h"
 #include "library/skill_summary.h"
 #include "menus/option_screen.h"
 #include "menus/song_select.h"
@@ -26,14 +27,6 @@ void LoadSharedSounds(SharedSounds& sounds) {
     sounds.SoundDecide = LoadSoundMemBase("sound/decidefund.wav", 3, -1);
     KitSetSoundVolume(sounds.SoundAff, 100);
     KitSetSoundVolume(sounds.SoundAffLong, 70);
-}
-
-// The library scan step of start-up: song folders, bindings, set file, the private font and the
-// version check.
-void ScanLibraryStep(GameRecords& game) {
-    game.bindings = LoadBindings();
-    game.setFile = LoadSetFile();
-    KitRegisterFontFile(kPrivateFontFile);
 }
 
 void ShowLoadingPause() {
@@ -94,7 +87,7 @@ int RunGame(const CommandLine& commandLine) {
     KitSetDrawTarget(kKitBackBuffer);
     game->ScreenSnapshot = KitMakeImage(640, 480, 0);
     LoadSharedSounds(game->sounds);
-    ScanLibraryStep(*game);
+    RunLibraryScan(*game);
 
     int exitCode = 0;
     if (!commandLine.playSong.empty()) {
