@@ -447,7 +447,8 @@ bool SourceOf(int image, SourceView& view, PixelRule& rule, int transparent) {
     const ImageEntry* entry = FindImage(image);
     if (entry == nullptr || !ImageSource(*entry, view)) return false;
     rule.transparent = transparent != 0;
-    rule.keyed = true;
+    // An image with its own alpha channel uses it instead of the colour key.
+    rule.keyed = !entry->hasAlpha;
     rule.colourKey = entry->colourKey;
     rule.hasAlpha = entry->hasAlpha;
     return true;

@@ -96,7 +96,8 @@ void Insert(TextInput& in, const std::string& utf8) {
 
 bool TextInputHandleKey(int scanCode) {
     TextInput* in = Active();
-    if (in == nullptr) return false;
+    // While the input method composes, the keys are its own.
+    if (in == nullptr || TI().ime.composing) return false;
     switch (scanCode) {
         case KitKey::Enter:
         case 0x9C:   // numpad Enter

@@ -133,14 +133,19 @@ TEST_F(ImageTest, CellSheetLargerThanTheFileFails) {
     EXPECT_EQ(KitLoadImageCells(sheet.c_str(), 3, 1, 2, 4, 4, handles), -1) << "more cells than columns x rows";
 }
 
+// An image with an alpha channel is transparent by its alpha, not by the colour key: its opaque
+// black pixels stay black.
 TEST_F(ImageTest, PngAlphaCountsOnlyForTransparentDraws) {
-    const std::string png = Write("alpha.png", 2, 1, [](int x, int) { return x == 0 ? 0x80FF0000u : 0x00FFFFFFu; });
+    const std::string png = Write("alpha.png", 3, 1, [](int x, int) {
+        return x == 0 ? 0x80FF0000u : x == 1 ? 0x00FFFFFFu : 0xFF000000u;
+    });
     const int image = KitLoadImage(png.c_str());
     KitDrawBox(0, 0, 640, 10, KitColor(0, 0, 200), 1);
     KitDrawImage(0, 0, image, 1);
     KitDrawImage(10, 0, image, 0);
     EXPECT_EQ(ScreenPixel(0, 0), Rgb(128, 0, 99));
     EXPECT_EQ(ScreenPixel(1, 0), Rgb(0, 0, 200));
+    EXPECT_EQ(ScreenPixel(2, 0), Rgb(0, 0, 0));
     EXPECT_EQ(ScreenPixel(10, 0), Rgb(255, 0, 0));
     EXPECT_EQ(ScreenPixel(11, 0), Rgb(255, 255, 255));
 }

@@ -196,7 +196,11 @@ TEST_F(TextEntryTest, SetTextIsCutToTheLimitAndPutsTheCaretAtTheEnd) {
 TEST_F(TextEntryTest, CompositionIsReportedInBytesUntilCommitted) {
     const int input = KitMakeTextInput(50, 0, 0, 0);
     KitActivateTextInput(input);
+    kitf::InputText("新");
     kitf::InputComposition("きょく", 2);
+    kitf::InputKeyEvent(KitKey::Backspace, true, false);   // the input method's key while composing
+    kitf::InputKeyEvent(KitKey::Backspace, false, false);
+    EXPECT_EQ(KitGetInputText(input), "新");
     KitImeState ime = KitImeData();
     EXPECT_TRUE(ime.composing);
     EXPECT_EQ(ime.composition, "きょく");
@@ -204,7 +208,7 @@ TEST_F(TextEntryTest, CompositionIsReportedInBytesUntilCommitted) {
     kitf::InputText("曲");
     ime = KitImeData();
     EXPECT_FALSE(ime.composing);
-    EXPECT_EQ(KitGetInputText(input), "曲");
+    EXPECT_EQ(KitGetInputText(input), "新曲");
 }
 
 }  // namespace
