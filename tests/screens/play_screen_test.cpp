@@ -306,4 +306,45 @@ TEST(PlayScreen, AdjustModeWritesTheOldOffsetPlusTheChange) {
     EXPECT_FALSE(sh::Exists(SongFolder(root, song) + "NovG.ski"));
 }
 
+// Nobody picks: every note passes as a MISS.
+TEST(PlayScreen, StageFailureEndsThePlayWithoutARecord) {
+    const struct {
+        const char* name;
+        int32_t stageFailed;
+        int32_t risky;
+        const char* ending;
+    } cases[] = {
+        {"empty gauge fails", 0, 0, "play: ended by stage failed"},
+        {"STAGEFAILED 1 plays on to the end", 1, 0, "play: ended by song end"},
+        {"RISKY 1 fails on the first MISS", 1, 1, "play: ended by stage failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string root = sh::MakeProgramFolder("play-fail");
+        WriteKeyConf(root);
+        Settings s;
+        s.STAGEFAILED = c.stageFailed;
+        s.RISKY = c.risky;
+        WriteSettings(root, s);
+        const ChartContext chart = ParseChartFile(SongFolder(root) + "NovG5.dat", s.SPEED);
+        const ScrollGeometry g = MakeScrollGeometry(s.SPEED, false, s.JUDGE, s.TIMING);
+        const int32_t first = ClockNoteAtJudgeLine(g, chart.notePositions.front(), 100);
+        sh::RunOptions options;
+        options.extraArgs = {"--play", kSong, "--chart", "NovG5"};
+        const sh::RunResult run = sh::RunGameHeadless(root, options);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find(c.ending), std::string::npos) << run.output;
+        EXPECT_TRUE(ResultLines(run.output).empty()) << run.output;
+        EXPECT_FALSE(sh::Exists(SongFolder(root) + "NovG.ski"));
+        if (c.risky == 1) {
+            int clock = -1;
+            const size_t at = run.output.find(c.ending);
+            if (at != std::string::npos) std::sscanf(run.output.c_str() + at, "play: ended by stage failed at clock %d", &clock);
+            // The first note passes the POOR window about 123 ms after it meets the line.
+            EXPECT_GT(clock, first);
+            EXPECT_LT(clock, first + 300);
+        }
+    }
+}
+
 }  // namespace
