@@ -92,12 +92,13 @@ std::vector<DemoSong> BuildList() {
         list.push_back(s);
     }
     {
-        // Funk, G minor, 112 BPM: syncopated bass and sixteenth hats; no picture, no song facts.
+        // Funk, G minor, 112 BPM: syncopated bass and sixteenth hats; no picture (the game shows its own).
         DemoSong s;
         s.category = "Plektora Classics";
         s.folder = "Circuit Breaker";
         s.titleUtf8 = "Circuit Breaker";
         s.readingUtf8 = "Circuit Breaker";
+        s.artistUtf8 = "The Plektora Rhythm Section";
         s.bpmText = "112";
         s.plan.seed = 4112;
         s.plan.groove = Groove::Funk;
@@ -109,6 +110,7 @@ std::vector<DemoSong> BuildList() {
                            Section('B', 8, 112, {5, 4, 3, 4}, 2),  Section('A', 8, 112, {0, 3, 0, 4}, 1),
                            Section('B', 8, 112, {5, 4, 3, 4}, 2),  Section('O', 4, 112, {0, 3, 4, 0}, 0)};
         s.music = MusicFormat::Ogg;
+        s.infoFiles = true;
         list.push_back(s);
     }
     for (DemoSong& s : list) s.plan.leadInSeconds = kChartLeadSeconds + s.adjustTimerMs / 1000.0;

@@ -220,6 +220,8 @@ bool EncodeMovieFile(const std::string& path, int width, int height, int framesP
     s.codec->gop_size = 15;
     s.codec->max_b_frames = mpeg1 ? 2 : 0;
     s.codec->bit_rate = 1500000;
+    s.codec->rc_buffer_size = 2 * 1024 * 1024;
+    s.codec->rc_max_rate = 4000000;
     if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(s.codec, encoder, nullptr) < 0) return false;
     if (avcodec_parameters_from_context(stream->codecpar, s.codec) < 0) return false;

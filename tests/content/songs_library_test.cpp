@@ -166,6 +166,11 @@ TEST_F(SongContent, EverySongHasItsFilesAndRisingLevels) {
             leadPeak = std::max(leadPeak, std::fabs(music.interleaved[i]));
         }
         EXPECT_LT(leadPeak, 0.01f);
+        // The first beat sounds where the charts put it: no encoder delay may shift the music.
+        size_t firstLoud = 0;
+        while (firstLoud < music.interleaved.size() && std::fabs(music.interleaved[firstLoud]) < 0.05f) ++firstLoud;
+        const double onset = static_cast<double>(firstLoud / music.channels) / music.sampleRate;
+        EXPECT_NEAR(onset, song.plan.leadInSeconds, 0.010);
         (song.music == MusicFormat::Wav ? wav : compressed) += 1;
         if (PathExists(dir + "/movie/main.mpg")) {
             ++movies;
