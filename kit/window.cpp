@@ -35,7 +35,8 @@ struct WindowState {
     int64_t frames = 0;
     int64_t virtualUnits = 0;
     uint64_t startTicks = 0;
-    uint64_t lastPresentTicks = 0;
+    bool selfPaced = true;          // no usable 60 Hz vsync: the kit holds 60 frames a second itself
+    double nextFrameMs = 0;         // pacing deadline on the performance counter, in ms
     CaptureList capture;
 };
 
@@ -95,6 +96,11 @@ bool OpenWindow() {
     if (s.renderer == nullptr) return false;
     SDL_RendererInfo info;
     s.vsync = SDL_GetRendererInfo(s.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The screens count frames at 60 a second; a faster display is paced down to 60.
+    SDL_DisplayMode mode;
+    const bool sixty = SDL_GetWindowDisplayMode(s.window, &mode) == 0 && mode.refresh_rate >= 58 &&
+                       mode.refresh_rate <= 62;
+    s.selfPaced = !(s.vsync && sixty);
     SDL_RenderSetLogicalSize(s.renderer, s.width, s.height);
     s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
     if (s.texture == nullptr) return false;
@@ -133,6 +139,21 @@ void CaptureIfListed() {
     if (!SavePng(BackBuffer(), path)) std::fprintf(stderr, "PlektoraVX: cannot write %s\n", path.c_str());
 }
 
+double PerfMs() { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
+
+// Sleeps until the next 1/60 s deadline; deadlines advance by exactly 1000/60 ms so the rate does
+// not drift, and restart from now after a long stall instead of rushing to catch up.
+void PaceFrame() {
+    WindowState& s = W();
+    const double now = PerfMs();
+    if (s.nextFrameMs == 0 || now - s.nextFrameMs > 100) s.nextFrameMs = now;
+    s.nextFrameMs += 1000.0 / 60.0;
+    const double wait = s.nextFrameMs - PerfMs();
+    if (wait > 1) SDL_Delay(Uint32(wait));
+    while (PerfMs() < s.nextFrameMs) {
+    }
+}
+
 // One presented frame: capture, show, move the clock, then apply the next frame's script lines.
 void FrameStep(bool show) {
     WindowState& s = W();
@@ -143,13 +164,7 @@ void FrameStep(bool show) {
         const Surface& back = BackBuffer();
         SDL_UpdateTexture(s.texture, nullptr, back.pixels.data(), back.width * 4);
         ShowTexture();
-        if (!s.vsync) {
-            // No vsync from the driver: hold the frame rate near 60 Hz ourselves.
-            const uint64_t next = s.lastPresentTicks + 16;
-            const uint64_t now = SDL_GetTicks64();
-            if (now < next) SDL_Delay(Uint32(next - now));
-        }
-        s.lastPresentTicks = SDL_GetTicks64();
+        if (s.selfPaced) PaceFrame();
     }
     ++s.frames;
     PollEvents();
@@ -274,7 +289,7 @@ int KitInit() {
     s.frames = 0;
     s.virtualUnits = 0;
     s.startTicks = SDL_GetTicks64();
-    s.lastPresentTicks = s.startTicks;
+    s.nextFrameMs = 0;
     ResizeBackBuffer(s.width, s.height);
     ResetDrawState();
     InputReset();
