@@ -200,11 +200,26 @@ TEST(SongInfoEditor, DangerValueIsClampedAndTheCacheFileRewritten) {
                  "150 mouse move 60 125\n151 mouse down left\n152 mouse up left\n"
                  "160 text _Edited\n"
                  "170 mouse down right\n200 mouse up right\n"
-                 "230 mouse move 600 470\n260 close\n";
-    run.captureFrames = "145,165,250";
+                 "230 mouse move 600 470\n280 close\n";
+    run.captureFrames = "115,145,165,250,270";
     run.maxFrames = 400;
     const sh::RunResult result = sh::RunGameHeadless(root, run);
     EXPECT_EQ(result.exitCode, 0) << result.output;
+    // The list shows the edited title at once. With one song the row above the current one shows
+    // the same song, away from the pulsing highlight: its text changed and nothing else there.
+    const sh::Picture before = sh::LoadPicture(sh::CapturePath(result, 115));
+    const sh::Picture after = sh::LoadPicture(sh::CapturePath(result, 250));
+    const sh::Picture later = sh::LoadPicture(sh::CapturePath(result, 270));
+    ASSERT_TRUE(before.ok() && after.ok() && later.ok());
+    auto rowAboveDiffers = [](const sh::Picture& a, const sh::Picture& b) {
+        int n = 0;
+        for (int y = 150; y < 175; ++y) {
+            for (int x = 420; x < 630; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_GT(rowAboveDiffers(before, after), 30);
+    EXPECT_EQ(rowAboveDiffers(after, later), 0);
     const std::string info = sh::ReadText(root + "/data/Cat/Song/NovG5.info");
     EXPECT_NE(info.find("radar1 = 1000\r\n"), std::string::npos) << info;
     EXPECT_NE(info.find("music = Song_Edited\r\n"), std::string::npos) << info;
