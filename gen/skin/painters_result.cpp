@@ -161,8 +161,8 @@ void PaintClassicJudgements(cairo_t* cr, const SkinImage& image) {
 void PaintClassicLights(cairo_t* cr, const SkinImage& image) {
     const Rgb colours[] = {kLane[0], kLane[1], kLane[2], kLane[4], kWhite};
     ForEachCell(cr, image, [&](int cell, int cw, int ch) {
-        // A beam that is brightest at its foot (the judge line end) and fades upwards.
-        cairo_pattern_t* up = cairo_pattern_create_linear(0, ch, 0, 0);
+        // A beam that is brightest at its top, by the judge line, and fades down the lane.
+        cairo_pattern_t* up = cairo_pattern_create_linear(0, 0, 0, ch);
         const Rgb c = colours[cell];
         cairo_pattern_add_color_stop_rgba(up, 0, c.r, c.g, c.b, 0.85);
         cairo_pattern_add_color_stop_rgba(up, 1, c.r, c.g, c.b, 0.0);
@@ -171,7 +171,7 @@ void PaintClassicLights(cairo_t* cr, const SkinImage& image) {
         cairo_fill(cr);
         cairo_pattern_destroy(up);
         cairo_rectangle(cr, cw / 2.0 - 2, 0, 4, ch);
-        cairo_pattern_t* core = cairo_pattern_create_linear(0, ch, 0, 0);
+        cairo_pattern_t* core = cairo_pattern_create_linear(0, 0, 0, ch);
         cairo_pattern_add_color_stop_rgba(core, 0, 1, 1, 1, 0.7);
         cairo_pattern_add_color_stop_rgba(core, 1, 1, 1, 1, 0.0);
         cairo_set_source(cr, core);
