@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <cstdint>
 #include <string>
 
 #include "app/shared_helpers.h"
@@ -407,6 +408,16 @@ bool PlayFinished(const PlayState& state) {
 
 enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed };
 
+// CPU time spent in the frame loop, for the frame-cost measurement printed at the end of a play.
+struct LoopCost {
+    std::clock_t cpuStart = 0;
+    int32_t frames = 0;
+    double cpuMicrosPerFrame() const {
+        const double cpu = static_cast<double>(std::clock() - cpuStart) * 1e6 / CLOCKS_PER_SEC;
+        return frames > 0 ? cpu / frames : 0.0;
+    }
+};
+
 LoopEnd RunFrameLoop(PlayState& state, GameRecords& game) {
     const Settings& s = game.settings;
     const bool adjustMode = s.PLAYMODE == 1 || s.PLAYMODE == 2;
@@ -496,12 +507,16 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     state.startState = state.musicTiming.musicOffsetMs < 1 ? 1 : 2;
     state.clockStartMs = KitNow();
 
+    LoopCost cost;
+    cost.cpuStart = std::clock();
     const LoopEnd end = RunFrameLoop(state, game);
+    cost.frames = state.frameCounter;
     KitScriptPlayClock(-1);
     KitStopSound(state.music);
     static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed"};
-    KitDebugPrint("play: ended by %s at clock %d; music drift largest %d ms, %d resyncs", kEndNames[static_cast<int>(end)],
-                  state.clockMs, state.largestDriftMs, state.resyncCount);
+    KitDebugPrint("play: ended by %s at clock %d; music drift largest %d ms, %d resyncs; %d frames, %.0f us CPU a frame",
+                  kEndNames[static_cast<int>(end)], state.clockMs, state.largestDriftMs, state.resyncCount, cost.frames,
+                  cost.cpuMicrosPerFrame());
     if (end == LoopEnd::kEscape || end == LoopEnd::kWindowClosed) {
         // Esc, and a window closed mid-song, leave without a result or a record.
         FinishPlay(state, sceneId);
