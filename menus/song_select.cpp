@@ -114,8 +114,9 @@ const ChartLevels& CurrentLevels(const SongSelectState& state, const GameRecords
     return CurrentSong(state, game).levels;
 }
 
-void ChangeSortOrder(SongSelectState& state, const GameRecords& game, int32_t nowMs) {
+void ChangeSortOrder(SongSelectState& state, const GameRecords& game) {
     KitWait(300);
+    const int32_t nowMs = KitNow();
     state.SortOrder = (state.SortOrder + 1) % 2;
     BuildList(state, game.library);
     state.cursor = 0;
@@ -288,7 +289,7 @@ void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selectio
     RunOpening(state, game);
 
     while (KitPumpMessages() == 0) {
-        const int32_t now = KitNow();
+        int32_t now = KitNow();
         ReadSelectInput(state, game.bindings);
         const SelectInput& in = state.input;
         const SelectInput& before = state.previousInput;
@@ -313,7 +314,8 @@ void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selectio
 
         const bool pickStroke = in.pick != 0 && before.pick == 0;
         if (Pressed(in.right, before.right) || Pressed(in.left, before.left) || pickStroke) {
-            ChangeSortOrder(state, game, KitNow());
+            ChangeSortOrder(state, game);
+            now = KitNow();
         }
         if (Pressed(in.keyB, before.keyB) || Pressed(in.funcB, before.funcB)) {
             state.currentChart = NextDifficultyChart(CurrentLevels(state, game), state.currentChart);

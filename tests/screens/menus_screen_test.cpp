@@ -148,19 +148,28 @@ TEST(SongSelect, PreferredGuitarChartComesBackOnTheNextSong) {
 }
 
 TEST(SongSelect, OrderChangeGoesToTheFirstEntryByTitleBytes) {
-    const std::string root = sh::MakeProgramFolder("menus-select-order", {false, true});
-    // Titles from the cache files; library order is b, a, B (categories backwards).
-    WriteSong(root, "1", "s1", {"NovG5=1.00\r\n", {{"NovG5.info", "music = B title\r\n"}}});
-    WriteSong(root, "2", "s2", {"NovG5=1.00\r\n", {{"NovG5.info", "music = a title\r\n"}}});
-    WriteSong(root, "3", "s3", {"NovG5=1.00\r\n", {{"NovG5.info", "music = b title\r\n"}}});
-    sh::RunOptions run;
-    run.script = IntoSongSelect() + "120 key down Down\n121 key up Down\n140 key down Right\n141 key up Right\n"
-                                    "200 key down Enter\n201 key up Enter\n";
-    run.maxFrames = 350;
-    const sh::RunResult result = sh::RunGameHeadless(root, run);
-    int category = -1;
-    PlayedChart(result, &category);
-    EXPECT_EQ(category, 0) << "upper-case \"B title\" sorts first\n" << result.output;
+    // Titles from the cache files; library order is "b title", "a title", "B title" (categories
+    // backwards). By bytes: "B title" (category 0), "a title" (1), "b title" (2).
+    const int expectedCategory[3] = {0, 1, 2};
+    for (int downs = 0; downs < 3; ++downs) {
+        const std::string root = sh::MakeProgramFolder("menus-select-order-" + std::to_string(downs), {false, true});
+        WriteSong(root, "1", "s1", {"NovG5=1.00\r\n", {{"NovG5.info", "music = B title\r\n"}}});
+        WriteSong(root, "2", "s2", {"NovG5=1.00\r\n", {{"NovG5.info", "music = a title\r\n"}}});
+        WriteSong(root, "3", "s3", {"NovG5=1.00\r\n", {{"NovG5.info", "music = b title\r\n"}}});
+        // Move away from the first entry, change the order (back to entry 0), then step down.
+        std::string script = IntoSongSelect() + "120 key down Down\n121 key up Down\n140 key down Right\n141 key up Right\n";
+        for (int i = 0; i < downs; ++i) {
+            const int f = 170 + 20 * i;
+            script += std::to_string(f) + " key down Down\n" + std::to_string(f + 1) + " key up Down\n";
+        }
+        sh::RunOptions run;
+        run.script = script + "240 key down Enter\n241 key up Enter\n";
+        run.maxFrames = 400;
+        const sh::RunResult result = sh::RunGameHeadless(root, run);
+        int category = -1;
+        PlayedChart(result, &category);
+        EXPECT_EQ(category, expectedCategory[downs]) << "entry " << downs << " of the byte order\n" << result.output;
+    }
 }
 
 TEST(SongSelect, LongTitleScrollsAndStopsAtItsEnd) {
