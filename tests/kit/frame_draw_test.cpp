@@ -222,4 +222,12 @@ TEST_F(DrawTest, RotatedHalfTurnMirrorsBothAxes) {
         for (int x = 0; x < 4; ++x) EXPECT_EQ(ScreenPixel(100 + x, 100 + y), colour(3 - x, 1 - y)) << x << "," << y;
 }
 
+TEST_F(DrawTest, PositiveAnglesTurnClockwise) {
+    const int image = MakeImageFrom(2, 2, [](int x, int) { return x == 0 ? Rgb(255, 0, 0) : Rgb(0, 0, 255); });
+    KitDrawImageRotated(101, 101, 1.0, 3.14159265358979 / 2, image, 0);
+    EXPECT_EQ(ScreenPixel(100, 100), Rgb(255, 0, 0)) << "the left column turns to the top";
+    EXPECT_EQ(ScreenPixel(101, 100), Rgb(255, 0, 0));
+    EXPECT_EQ(ScreenPixel(100, 101), Rgb(0, 0, 255));
+}
+
 }  // namespace
