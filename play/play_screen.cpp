@@ -370,7 +370,10 @@ void PlayEffect(int sound) {
 
 // Step 9 for one field: input (manual or automatic), judgement, wailing, holds, passed notes.
 void JudgeField(PlayState& state, PlayField& field, const GameRecords& game, bool manual) {
-    const JudgeFrame frame{state.clockMs, field.scrollPx, state.scoreBoost};
+    // Each field keeps its own boost, from its own last wailing.
+    const int32_t boost = state.clockMs - field.judge.lastWailingMs <= kScoreBoostMs ? 2 : 1;
+    if (manual) state.scoreBoost = boost;
+    const JudgeFrame frame{state.clockMs, field.scrollPx, boost};
     FieldInput input = manual ? ReadManualInput(game) : FieldInput{};
     ApplyAutoPlay(field.chart, field.judge, field.autoModes, frame, field.rules, field.options.hiSpeedTenths, input);
     TakeFieldInput(field.judge, input);
@@ -433,7 +436,6 @@ LoopEnd RunFrameLoop(PlayState& state, GameRecords& game) {
         if (s.PLAYMODE == 0) KitClearScreen();
         UpdateMovie(state);
         DrawPlayBackground(state, game);
-        state.scoreBoost = state.clockMs - first.judge.lastWailingMs <= kScoreBoostMs ? 2 : 1;
         first.scrollPx = ScrollAt(first.geometry, state.clockMs, s.MSPEED);
         JudgeField(state, first, game, true);
         if (s.PLAYMODE == 2 &&
