@@ -307,30 +307,27 @@ void PaintGaugeBar(cairo_t* cr, const SkinImage& image, bool danger) {
 
 void PaintDangerTile(cairo_t* cr, const SkinImage& image) {
     const double w = image.width, h = image.height;
-    // Hazard chevrons and a warning sign, red on black.
-    for (int i = -2; i < 6; ++i) {
-        const double y = i * 14;
-        cairo_move_to(cr, 0, y);
-        cairo_line_to(cr, w / 2, y + 8);
-        cairo_line_to(cr, w, y);
-        cairo_line_to(cr, w, y + 5);
-        cairo_line_to(cr, w / 2, y + 13);
-        cairo_line_to(cr, 0, y + 5);
+    // Red hazard chevrons pointing down the strip, with a warning sign in the middle; repeats every 59 rows.
+    for (int i = -1; i < 5; ++i) {
+        const double y = i * 14.75;
+        cairo_move_to(cr, 1, y);
+        cairo_line_to(cr, w / 2, y + 6);
+        cairo_line_to(cr, w - 1, y);
+        cairo_line_to(cr, w - 1, y + 5);
+        cairo_line_to(cr, w / 2, y + 11);
+        cairo_line_to(cr, 1, y + 5);
         cairo_close_path(cr);
     }
-    SetColour(cr, Rgb8(200, 20, 40));
+    SetColour(cr, Rgb8(210, 24, 44));
     cairo_fill(cr);
-    cairo_move_to(cr, w / 2, h / 2 - 13);
-    cairo_line_to(cr, w / 2 + 13, h / 2 + 10);
-    cairo_line_to(cr, w / 2 - 13, h / 2 + 10);
-    cairo_close_path(cr);
+    cairo_arc(cr, w / 2, h / 2, 8, 0, 2 * M_PI);
     SetColour(cr, Rgb8(255, 220, 40));
     cairo_fill_preserve(cr);
     SetColour(cr, Rgb8(120, 10, 10));
-    cairo_set_line_width(cr, 2);
+    cairo_set_line_width(cr, 1.5);
     cairo_stroke(cr);
-    const Font font{"DejaVu Sans", 15, true, false};
-    PlainText(cr, font, "!", w / 2, h / 2 + 8, 0.5, Rgb8(120, 10, 10));
+    const Font font{"DejaVu Sans", 12, true, false};
+    PlainText(cr, font, "!", w / 2, h / 2 + 4.5, 0.5, Rgb8(120, 10, 10));
 }
 
 void PaintFire(cairo_t* cr, const SkinImage& image, int frame) {
