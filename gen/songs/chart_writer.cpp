@@ -210,6 +210,12 @@ std::vector<ChartNote> DeriveChart(const SongScore& score, ChartPart part, Chart
                 else if (wailCount % 2 == 1) c.wailing = 1;
             }
         }
+        if (part != ChartPart::Guitar && style == ChartStyle::FiveButton && rule.wailing == 2 && c.wailing == 0 &&
+            downbeat && (m.tick / 16) % 8 == 7) {
+            // Bass players wail on the last downbeat of each eight-bar group.
+            ++wailCount;
+            c.wailing = 1 + (wailCount - 1) % 3;
+        }
         notes.push_back(c);
     }
     return notes;
@@ -295,6 +301,7 @@ std::string WriteChartFile(const SongScore& score, const std::vector<ChartNote>&
                 }
             } else {
                 noteLength(inBar);
+                if (five && n.wailing > 0) line += " wsx"[n.wailing];
             }
             if (five && n.longTicks > 0) carryLong = span - inBar;
             cursor = n.tick + inBar;

@@ -11,6 +11,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
@@ -205,6 +206,8 @@ DecodedAudio DecodeAudioFile(const std::string& path) {
 bool EncodeMovieFile(const std::string& path, int width, int height, int framesPerSecond, int frameCount,
                      const FrameDrawer& draw) {
     const bool mpeg1 = EndsWith(path, ".mpg");
+    // The program-stream muxer warns about buffer sizes that only matter for disc players.
+    av_log_set_level(AV_LOG_ERROR);
     const AVCodec* encoder = avcodec_find_encoder(mpeg1 ? AV_CODEC_ID_MPEG1VIDEO : AV_CODEC_ID_MPEG4);
     if (!encoder) return false;
     EncodeSession s;

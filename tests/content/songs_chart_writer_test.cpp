@@ -66,7 +66,7 @@ TEST(SongChartWriter, NotesLandOnTheirTicksThroughMeterAndTempoChanges) {
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(p.result.barLinePositions[i], expected[i] * 114.0, 1e-6) << i;
 }
 
-TEST(SongChartWriter, LongNotesHoldAcrossBarLinesAndKeepTheirWailingMarks) {
+TEST(SongChartWriter, LongNotesHoldAcrossBarLinesAndEveryNoteKeepsItsWailingMark) {
     const SongScore score = ScoreOf({{16, 120}, {16, 120}, {16, 120}});
     const struct {
         ChartNote note;
@@ -78,7 +78,7 @@ TEST(SongChartWriter, LongNotesHoldAcrossBarLinesAndKeepTheirWailingMarks) {
     };
     std::vector<ChartNote> notes;
     for (const auto& c : cases) notes.push_back(c.note);
-    notes.push_back({30, 1, false, 0, 0});
+    notes.push_back({30, 1, false, 0, 2});  // a plain note with a wailing mark
     std::sort(notes.begin(), notes.end(), [](const ChartNote& a, const ChartNote& b) { return a.tick < b.tick; });
     const std::string file = WriteChartFile(score, notes, ChartStyle::FiveButton);
     const Parsed p = ParseFile(file);
