@@ -113,6 +113,7 @@ bool TextInputHandleKey(int scanCode);
 void TextInputHandleText(const std::string& utf8);
 void TextInputReset();
 void SetTextInputActive(bool active);   // SDL_StartTextInput / SDL_StopTextInput (window.cpp)
+void SetTextInputRectangle(int x, int y, int width, int height);
 
 // Keyboard map (input.cpp)
 int ScanCodeFromSdl(int sdlScancode);   // DirectInput scan code, 0 when unmapped

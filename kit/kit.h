@@ -148,6 +148,9 @@ int KitTextInputState(int input);        // 0 editing, 1 confirmed with Enter, 2
 int KitInputCursor(int input);           // caret as a byte offset into the text
 void KitFreeTextInput(int input);
 void KitDrawInputMode(int x, int y, uint32_t colour);
+// Where the text being typed is on the screen (logical coordinates), so the input method can put its
+// own candidate window beside it.
+void KitSetTextInputRect(int x, int y, int width, int height);
 struct KitImeState {
     bool composing = false;
     std::string composition;             // UTF-8

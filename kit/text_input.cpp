@@ -217,3 +217,5 @@ void KitDrawInputMode(int x, int y, uint32_t colour) {
 }
 
 KitImeState KitImeData() { return TI().ime; }
+
+void KitSetTextInputRect(int x, int y, int width, int height) { SetTextInputRectangle(x, y, width, height); }

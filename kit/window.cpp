@@ -240,6 +240,16 @@ void SetTextInputActive(bool active) {
     else SDL_StopTextInput();
 }
 
+void SetTextInputRectangle(int x, int y, int width, int height) {
+    const WindowState& s = W();
+    if (!s.started || s.options.headless || s.renderer == nullptr) return;
+    int wx1 = 0, wy1 = 0, wx2 = 0, wy2 = 0;
+    SDL_RenderLogicalToWindow(s.renderer, float(x), float(y), &wx1, &wy1);
+    SDL_RenderLogicalToWindow(s.renderer, float(x + width), float(y + height), &wx2, &wy2);
+    SDL_Rect rect{wx1, wy1, std::max(1, wx2 - wx1), std::max(1, wy2 - wy1)};
+    SDL_SetTextInputRect(&rect);
+}
+
 bool SavePng(const Surface& surface, const std::string& path) {
     SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(surface.pixels.data()), surface.width,
                                                            surface.height, 32, surface.width * 4,
