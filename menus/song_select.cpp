@@ -179,6 +179,7 @@ void RunOpening(SongSelectState& state, const GameRecords& game) {
         const int32_t t = KitNow() - state.startTimeMs;
         if (t >= kOpeningMs) break;
         DrawSongSelectFrame(state, game, OpeningSlide(t), KitNow());
+        DrawTopBar(state);
         KitPresent();
     }
 }
