@@ -14,6 +14,8 @@
 #include "gen/songs/sound_effects.h"
 #include "kit/files.h"
 #include "kit/text_encoding.h"
+#include "library/chart_statistics.h"
+#include "play/chart_parse.h"
 
 namespace {
 
@@ -38,15 +40,26 @@ std::string LevelText(int hundredths) {
     return text;
 }
 
-// The twelve-line cache file of one chart: song texts, the chart's level, radar values left at 0
-// so that the game measures the chart on its first play.
-std::string InfoFileText(const DemoSong& song, int levelHundredths) {
+// The chart's radar values, measured the way the game measures them on a first play, so the song
+// select shows them from the start.
+RadarValues MeasureChart(const std::string& chartFile) {
+    const ChartFileText text = ReadChartFileText(chartFile);
+    ChartContext chart;
+    const ChartParseResult parsed = ParseChartText(text.chartText, text.bpm, 10, false, chart);
+    if (parsed.error != kChartParseOk) return {};
+    return ComputeRadarValues(chart.notePositions, chart.notes, 10);
+}
+
+// The twelve-line cache file of one chart: song texts, the chart's level and radar values.
+std::string InfoFileText(const DemoSong& song, int levelHundredths, const RadarValues& radar) {
     char lv[32];
     std::snprintf(lv, sizeof lv, "%6.2f", levelHundredths / 100.0);
     std::string text = "music = " + song.titleUtf8 + "\r\nmusich = " + song.readingUtf8 + "\r\nartist = " +
                        song.artistUtf8 + "\r\ndesigner = PlektoraVX\r\nbpm = " + song.bpmText + "\r\nlv = " + lv +
                        "\r\n";
-    for (int i = 0; i < 6; ++i) text += "radar" + std::to_string(i) + " = 0\r\n";
+    for (size_t i = 0; i < radar.values.size(); ++i) {
+        text += "radar" + std::to_string(i) + " = " + std::to_string(radar.values[i]) + "\r\n";
+    }
     return Utf8ToCp932(text);
 }
 
@@ -63,9 +76,12 @@ bool WriteSong(const std::string& dataDir, const DemoSong& song) {
         const std::vector<ChartNote> notes = DeriveChart(score, fiveParts[i % 2], ChartStyle::FiveButton, difficulty);
         const int level = ChartLevel(score, notes, ChartStyle::FiveButton, difficulty);
         const std::string stem = kFiveButtonStems[i];
-        ok &= Report(WriteBytes(dir + "/" + stem + ".dat", WriteChartFile(score, notes, ChartStyle::FiveButton)), stem);
+        const std::string chart = WriteChartFile(score, notes, ChartStyle::FiveButton);
+        ok &= Report(WriteBytes(dir + "/" + stem + ".dat", chart), stem);
         conf += stem + "=" + LevelText(level) + "\r\n";
-        if (song.infoFiles) ok &= Report(WriteBytes(dir + "/" + stem + ".info", InfoFileText(song, level)), stem);
+        if (song.infoFiles) {
+            ok &= Report(WriteBytes(dir + "/" + stem + ".info", InfoFileText(song, level, MeasureChart(chart))), stem);
+        }
     }
     if (song.classicCharts) {
         static const ChartPart classicParts[3] = {ChartPart::Guitar, ChartPart::Bass, ChartPart::Open};

@@ -15,6 +15,7 @@
 #include "gen/songs/sound_effects.h"
 #include "kit/files.h"
 #include "kit/text_encoding.h"
+#include "library/chart_statistics.h"
 #include "play/chart_parse.h"
 
 namespace fs = std::filesystem;
@@ -198,6 +199,16 @@ TEST_F(SongContent, EverySongHasItsFilesAndRisingLevels) {
                 EXPECT_EQ(LevelOf(values.count("lv ") ? values.at("lv ").substr(values.at("lv ").find_first_not_of(' ')) : ""),
                           LevelOf(conf.at(stem)))
                     << stem;
+                // A non-zero radar0 stops the game from ever measuring the chart itself, so the
+                // stored values must be the ones it would measure.
+                const ParsedChart chart = ParseChartFile(dir + "/" + stem + ".dat");
+                const RadarValues measured = ComputeRadarValues(chart.chart.notePositions, chart.chart.notes, 10);
+                EXPECT_GT(measured.values[0], 0) << stem;
+                for (int r = 0; r < 6; ++r) {
+                    const std::string key = "radar" + std::to_string(r) + " ";
+                    ASSERT_EQ(values.count(key), 1u) << stem << " " << key;
+                    EXPECT_EQ(std::atoi(values.at(key).c_str()), measured.values[r]) << stem << " " << key;
+                }
             }
         }
     }
