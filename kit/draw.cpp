@@ -395,7 +395,41 @@ void FillConvex(Surface& t, const double* xs, const double* ys, int count, uint3
     }
 }
 
+// Cuts a segment to the rectangle (Liang-Barsky); false when nothing of it is inside.
+bool ClipSegment(double& x1, double& y1, double& x2, double& y2, double minX, double minY, double maxX, double maxY) {
+    double t0 = 0, t1 = 1;
+    const double dx = x2 - x1, dy = y2 - y1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x1 - minX, maxX - x1, y1 - minY, maxY - y1};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double r = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, r);
+        else t1 = std::min(t1, r);
+        if (t0 > t1) return false;
+    }
+    x2 = x1 + t1 * dx;
+    y2 = y1 + t1 * dy;
+    x1 = x1 + t0 * dx;
+    y1 = y1 + t0 * dy;
+    return true;
+}
+
 void LineThin(Surface& t, int x1, int y1, int x2, int y2, uint32_t colour, const DrawState& s) {
+    // Far-away end points are moved onto a margin around the target first, so a wild coordinate
+    // costs nothing; lines near the screen are drawn exactly as given.
+    constexpr int kFar = 8192;
+    if (std::abs(x1) > kFar || std::abs(y1) > kFar || std::abs(x2) > kFar || std::abs(y2) > kFar) {
+        double fx1 = x1, fy1 = y1, fx2 = x2, fy2 = y2;
+        if (!ClipSegment(fx1, fy1, fx2, fy2, -16, -16, t.width + 16, t.height + 16)) return;
+        x1 = int(std::lround(fx1));
+        y1 = int(std::lround(fy1));
+        x2 = int(std::lround(fx2));
+        y2 = int(std::lround(fy2));
+    }
     // Bresenham; the end point is not drawn, so joined lines do not blend a corner twice.
     const int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     const int stepX = x1 < x2 ? 1 : -1, stepY = y1 < y2 ? 1 : -1;
@@ -512,7 +546,7 @@ void KitDrawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness)
         return;
     }
     // A thick line is the rectangle around the segment, filled once.
-    const double dx = x2 - x1, dy = y2 - y1;
+    const double dx = double(x2) - x1, dy = double(y2) - y1;
     const double len = std::sqrt(dx * dx + dy * dy);
     if (len == 0) return;
     const double nx = -dy / len * thickness / 2.0, ny = dx / len * thickness / 2.0;

@@ -135,6 +135,15 @@ TEST_F(DrawTest, DrawsOutsideTheScreenAreClipped) {
     EXPECT_EQ(ScreenPixel(639, 0), Rgb(9, 9, 9));
 }
 
+TEST_F(DrawTest, LinesWithWildEndPointsStillCrossTheScreen) {
+    KitDrawLine(-2000000000, 240, 2000000000, 240, KitColor(255, 255, 255), 1);
+    KitDrawLine(320, -2000000000, 320, 2000000000, KitColor(255, 255, 255), 1);
+    EXPECT_EQ(ScreenPixel(0, 240), Rgb(255, 255, 255));
+    EXPECT_EQ(ScreenPixel(639, 240), Rgb(255, 255, 255));
+    EXPECT_EQ(ScreenPixel(320, 0), Rgb(255, 255, 255));
+    EXPECT_EQ(ScreenPixel(320, 479), Rgb(255, 255, 255));
+}
+
 TEST_F(DrawTest, BoxesAreExclusiveAndOutlinesHollow) {
     KitDrawBox(10, 10, 20, 15, KitColor(255, 0, 0), 1);
     EXPECT_EQ(ScreenPixel(19, 14), Rgb(255, 0, 0));
