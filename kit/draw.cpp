@@ -562,20 +562,27 @@ void KitDrawCircle(int x, int y, int radius, uint32_t colour, int filled) {
     const DrawState& s = CurrentDrawState();
     const int64_t r2 = int64_t(radius) * radius;
     const int64_t inner2 = int64_t(radius - 1) * (radius - 1);
-    for (int dy = -radius; dy <= radius; ++dy) {
+    const auto span = [&](int dy, int64_t from, int64_t to) {
+        const int64_t limit = int64_t(t.width) + 1;
+        FillSpan(t, y + dy, int(std::clamp<int64_t>(from, -1, limit)), int(std::clamp<int64_t>(to, -1, limit)), colour, s);
+    };
+    const int64_t firstDy = std::max<int64_t>(-int64_t(radius), -int64_t(y));
+    const int64_t lastDy = std::min<int64_t>(radius, int64_t(t.height) - 1 - y);
+    for (int64_t dyWide = firstDy; dyWide <= lastDy; ++dyWide) {
+        const int dy = int(dyWide);
         const int outer = int(std::floor(std::sqrt(double(r2 - int64_t(dy) * dy))));
         if (filled != 0 || radius == 0) {
-            FillSpan(t, y + dy, x - outer, x + outer + 1, colour, s);
+            span(dy, int64_t(x) - outer, int64_t(x) + outer + 1);
             continue;
         }
         const int64_t rest = inner2 - int64_t(dy) * dy;
         const int inner = (std::abs(dy) <= radius - 1 && rest >= 0) ? int(std::floor(std::sqrt(double(rest)))) : -1;
         if (inner < 0) {
-            FillSpan(t, y + dy, x - outer, x + outer + 1, colour, s);
+            span(dy, int64_t(x) - outer, int64_t(x) + outer + 1);
             continue;
         }
-        FillSpan(t, y + dy, x - outer, x - inner, colour, s);
-        FillSpan(t, y + dy, x + inner + 1, x + outer + 1, colour, s);
+        span(dy, int64_t(x) - outer, int64_t(x) - inner);
+        span(dy, int64_t(x) + inner + 1, int64_t(x) + outer + 1);
     }
 }
 

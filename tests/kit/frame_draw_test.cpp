@@ -135,9 +135,11 @@ TEST_F(DrawTest, DrawsOutsideTheScreenAreClipped) {
     EXPECT_EQ(ScreenPixel(639, 0), Rgb(9, 9, 9));
 }
 
-TEST_F(DrawTest, LinesWithWildEndPointsStillCrossTheScreen) {
+TEST_F(DrawTest, WildCoordinatesCostNothingAndDrawRight) {
     KitDrawLine(-2000000000, 240, 2000000000, 240, KitColor(255, 255, 255), 1);
     KitDrawLine(320, -2000000000, 320, 2000000000, KitColor(255, 255, 255), 1);
+    KitDrawCircle(100, 100, 2000000000, KitColor(0, 0, 255), 0);
+    KitDrawCircle(-2000000000, 100, 5, KitColor(0, 0, 255), 1);
     EXPECT_EQ(ScreenPixel(0, 240), Rgb(255, 255, 255));
     EXPECT_EQ(ScreenPixel(639, 240), Rgb(255, 255, 255));
     EXPECT_EQ(ScreenPixel(320, 0), Rgb(255, 255, 255));
