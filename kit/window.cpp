@@ -285,7 +285,7 @@ int KitInit() {
         FailOptions("cannot create the capture folder " + s.options.captureDir);
 
     if (s.options.headless) {
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 && SDL_Init(SDL_INIT_EVENTS) != 0) return -1;
     } else {
         SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");

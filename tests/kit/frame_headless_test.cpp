@@ -190,3 +190,46 @@ TEST_F(HeadlessTest, MalformedScriptStopsTheRunWithCode2) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window path on SDL's offscreen video driver (no display needed); skipped where that driver
+// cannot open a window.
+TEST(WindowModeTest, OpensPresentsSwitchesModeAndCloses) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string dir = frame_test::MakeTempFolder("window");
+    KitOptions options;
+    options.captureDir = dir;
+    options.captureFrames = "1";
+    options.maxFrames = 3;
+    KitConfigure(options);
+    ChangeWindowMode(1);
+    KitSetWindowTitle("PlektoraVX");
+    if (KitInit() != 0) {
+        unsetenv("SDL_VIDEODRIVER");
+        GTEST_SKIP() << "no offscreen video driver here";
+    }
+    int frames = 0;
+    while (KitPumpMessages() == 0) {
+        KitClearScreen();
+        KitDrawBox(10, 10, 20, 20, KitColor(0, 255, 0), 1);
+        KitPresent();
+        if (frames == 0) ChangeWindowMode(0);
+        ++frames;
+        ASSERT_LT(frames, 10);
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_GE(KitNow(), 0);
+    KitEnd();
+    ChangeWindowMode(0);
+    KitConfigure(KitOptions());
+    unsetenv("SDL_VIDEODRIVER");
+    SDL_Surface* shot = IMG_Load((dir + "/frame-000001.png").c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 640);
+    SDL_FreeSurface(shot);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+}  // namespace
