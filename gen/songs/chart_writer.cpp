@@ -299,6 +299,11 @@ std::string WriteChartFile(const SongScore& score, const std::vector<ChartNote>&
                     line += length;
                     if (n.wailing > 0) line += " wsx"[n.wailing];
                 }
+            } else if (five && n.tick == bar.startTick && barNumber % 8 == 4 && LengthText(inBar).find('^') == std::string::npos &&
+                       inBar != 2) {
+                // The length may also open with a tie sign ("r^4" is "r4"); one bar in eight shows it.
+                line += "^" + LengthText(inBar);
+                if (n.wailing > 0) line += " wsx"[n.wailing];
             } else {
                 noteLength(inBar);
                 if (five && n.wailing > 0) line += " wsx"[n.wailing];

@@ -69,12 +69,15 @@ std::vector<MelodyNote> WriteMelody(const SectionPlan& section, std::mt19937& rn
     std::vector<MelodyNote> notes;
     const int barTicks = section.beatsPerBar * kTicksPerBeat;
     int step = 4;
+    std::vector<Step> motif;
     std::uniform_int_distribution<int> move(-2, 2);
     for (int bar = 0; bar < section.bars; ++bar) {
         const int chord = section.chords[static_cast<size_t>(bar) % section.chords.size()];
         const bool phraseEnd = bar % 4 == 3 || bar == section.bars - 1;
-        // Two-bar motifs repeat once inside each four-bar phrase, so the melody is recognisable.
-        const std::vector<Step> rhythm = MelodyRhythm(barTicks, section.melodyDensity, phraseEnd, rng);
+        // The rhythm of a phrase's first bar comes back in its third, so the melody is recognisable.
+        std::vector<Step> rhythm = MelodyRhythm(barTicks, section.melodyDensity, phraseEnd, rng);
+        if (bar % 4 == 0) motif = rhythm;
+        if (bar % 4 == 2 && !phraseEnd && !motif.empty()) rhythm = motif;
         for (const Step& s : rhythm) {
             int next = step + move(rng);
             if (s.at % kTicksPerBeat == 0) {

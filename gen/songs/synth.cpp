@@ -113,13 +113,6 @@ void FadeEnds(StereoBuffer& buffer, double fadeInSeconds, double fadeOutSeconds)
     }
 }
 
-void AddEcho(std::vector<float>& voice, double delaySeconds, float feedback, double tailSeconds) {
-    const size_t delay = std::max<size_t>(1, FramesFor(delaySeconds));
-    const size_t original = voice.size();
-    voice.resize(original + FramesFor(tailSeconds), 0.0f);
-    for (size_t i = delay; i < voice.size(); ++i) voice[i] += voice[i - delay] * feedback;
-}
-
 std::vector<float> RenderDrum(DrumKind kind, float velocity, std::mt19937& rng) {
     std::uniform_real_distribution<float> noise(-1.0f, 1.0f);
     std::vector<float> out;

@@ -27,8 +27,6 @@ void NormalisePeak(StereoBuffer& buffer, float peak);
 float PeakOf(const StereoBuffer& buffer);
 // Short fade-in/out at the ends so a file never starts or stops with a click.
 void FadeEnds(StereoBuffer& buffer, double fadeInSeconds, double fadeOutSeconds);
-// Feedback echo (for the lead), in place.
-void AddEcho(std::vector<float>& voice, double delaySeconds, float feedback, double tailSeconds);
 
 double MidiToHz(double midiPitch);
 

@@ -256,7 +256,7 @@ TEST_F(SongContent, ChartsParseAndFallOnTheNotesOfTheMusic) {
 
 TEST_F(SongContent, ChartsUseTheWholeGrammar) {
     bool open = false, longNote = false, bracketChord = false, letterChord = false, l = false, z = false, q = false,
-         rest = false, tie = false, standAloneTie = false;
+         rest = false, tie = false, standAloneTie = false, leadingTie = false;
     std::set<int> wailings;
     for (const DemoSong& song : DemoSongList()) {
         for (const char* stem : kFiveButtonStems) {
@@ -276,7 +276,8 @@ TEST_F(SongContent, ChartsUseTheWholeGrammar) {
                 if (t[i] != '^') continue;
                 const char before = t[i - 1];
                 if (before >= '0' && before <= '9') tie = true;
-                else standAloneTie = true;
+                if (before == 'w' || before == 's' || before == 'x') standAloneTie = true;
+                if (before == ']' || std::string("rgbypfuevjdhmcnk").find(before) != std::string::npos) leadingTie = true;
             }
             for (const char c : std::string("fuevjdhmcn")) letterChord |= t.find(c) != std::string::npos;
             for (size_t open = t.find('['); open != std::string::npos; open = t.find('[', open + 1)) {
@@ -297,6 +298,7 @@ TEST_F(SongContent, ChartsUseTheWholeGrammar) {
     EXPECT_TRUE(rest);
     EXPECT_TRUE(tie);
     EXPECT_TRUE(standAloneTie);
+    EXPECT_TRUE(leadingTie);
     EXPECT_EQ(wailings, (std::set<int>{1, 2, 3}));
 }
 
