@@ -183,8 +183,8 @@ bool SampleNearest(const SourceView& src, int sx, int sy, int sw, int sh, double
 
 // Bilinear scaling in fixed point: 8-bit fractions, alpha-weighted so keyed and transparent
 // pixels do not bleed their colour into the edges.
-void BlitBilinear(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh, int dx1, int dy1, int dw,
-                  int dh, int cx1, int cy1, int cx2, int cy2, const PixelRule& rule, const DrawState& state,
+void BlitBilinear(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh, int64_t dx1, int64_t dy1,
+                  int64_t dw, int64_t dh, int cx1, int cy1, int cx2, int cy2, const PixelRule& rule, const DrawState& state,
                   bool mirrored, bool flipY) {
     const int n = cx2 - cx1;
     thread_local std::vector<int> x0s, x1s, fxs;
@@ -198,7 +198,7 @@ void BlitBilinear(Surface& target, const SourceView& src, int sx, int sy, int sw
         return p;
     };
     for (int i = 0; i < n; ++i) {
-        const int64_t p = std::clamp<int64_t>(position(cx1 + i - dx1, sw, dw, mirrored), 0, int64_t(sw - 1) * 256);
+        const int64_t p = std::clamp<int64_t>(position(int64_t(cx1) + i - dx1, sw, dw, mirrored), 0, int64_t(sw - 1) * 256);
         x0s[size_t(i)] = sx + int(p >> 8);
         x1s[size_t(i)] = sx + std::min(int(p >> 8) + 1, sw - 1);
         fxs[size_t(i)] = int(p & 255);
@@ -211,7 +211,7 @@ void BlitBilinear(Surface& target, const SourceView& src, int sx, int sy, int sw
         return srcAlpha ? int64_t(p >> 24) : 255;
     };
     for (int y = cy1; y < cy2; ++y) {
-        const int64_t q = std::clamp<int64_t>(position(y - dy1, sh, dh, flipY), 0, int64_t(sh - 1) * 256);
+        const int64_t q = std::clamp<int64_t>(position(int64_t(y) - dy1, sh, dh, flipY), 0, int64_t(sh - 1) * 256);
         const int y0 = int(q >> 8), y1 = std::min(y0 + 1, sh - 1);
         const int64_t fy = q & 255;
         const uint32_t* row0 = src.pixels + size_t(sy + y0) * size_t(src.pitch);
@@ -261,7 +261,7 @@ void Blit(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh
         const int ex = std::min(sx + sw, src.width), ey = std::min(sy + sh, src.height);
         if (nx >= ex || ny >= ey) return;
         // Shift the destination so the visible part stays where it was (unscaled case).
-        if (dx2 - dx1 == sw && dy2 - dy1 == sh) {
+        if (int64_t(dx2) - dx1 == sw && int64_t(dy2) - dy1 == sh) {
             dx1 += mirrored ? (sx + sw - ex) : (nx - sx);
             dy1 += ny - sy;
             dx2 = dx1 + (ex - nx);
@@ -281,7 +281,8 @@ void Blit(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh
         std::swap(dy1, dy2);
         flipY = true;
     }
-    const int dw = dx2 - dx1, dh = dy2 - dy1;
+    // 64-bit: a stretched draw may span more than the int range.
+    const int64_t dw = int64_t(dx2) - dx1, dh = int64_t(dy2) - dy1;
     if (dw <= 0 || dh <= 0) return;
     const int cx1 = std::max(dx1, 0), cy1 = std::max(dy1, 0);
     const int cx2 = std::min(dx2, target.width), cy2 = std::min(dy2, target.height);
@@ -298,7 +299,7 @@ void Blit(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh
     const int n = cx2 - cx1;
     cols.resize(size_t(n));
     for (int i = 0; i < n; ++i) {
-        const int64_t dxi = cx1 + i - dx1;
+        const int64_t dxi = int64_t(cx1) + i - dx1;
         int c = int(((2 * dxi + 1) * sw) / (2 * int64_t(dw)));
         if (mirrored) c = sw - 1 - c;
         cols[size_t(i)] = sx + c;
@@ -315,7 +316,7 @@ void Blit(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh
     const bool plainCopy = state.blend == kKitBlendNone && !keyed && !srcAlpha && !brighten && !mirrored;
     const RowFn fn = PickRowFn(state.blend, keyed, srcAlpha, brighten);
     for (int y = cy1; y < cy2; ++y) {
-        const int64_t dyi = y - dy1;
+        const int64_t dyi = int64_t(y) - dy1;
         int r = int(((2 * dyi + 1) * sh) / (2 * int64_t(dh)));
         if (flipY) r = sh - 1 - r;
         const uint32_t* srcRow = src.pixels + size_t(sy + r) * size_t(src.pitch);
@@ -477,6 +478,9 @@ void KitSetDrawMode(int mode) { CurrentDrawState().drawMode = mode == 1 ? 1 : 0;
 
 namespace {
 
+// Positions this far out can never touch the screen, and keeping to them keeps the sums in range.
+bool Reasonable(int v) { return v > -(1 << 28) && v < (1 << 28); }
+
 bool SourceOf(int image, SourceView& view, PixelRule& rule, int transparent) {
     const ImageEntry* entry = FindImage(image);
     if (entry == nullptr || !ImageSource(*entry, view)) return false;
@@ -493,7 +497,7 @@ bool SourceOf(int image, SourceView& view, PixelRule& rule, int transparent) {
 void KitDrawImage(int x, int y, int image, int transparent) {
     SourceView v;
     PixelRule rule;
-    if (!SourceOf(image, v, rule, transparent)) return;
+    if (!Reasonable(x) || !Reasonable(y) || !SourceOf(image, v, rule, transparent)) return;
     Blit(DrawTarget(), v, 0, 0, v.width, v.height, x, y, x + v.width, y + v.height, rule, CurrentDrawState(), false,
          false);
 }
@@ -510,7 +514,9 @@ void KitDrawImagePart(int x, int y, int srcX, int srcY, int width, int height, i
                       int mirrored) {
     SourceView v;
     PixelRule rule;
-    if (!SourceOf(image, v, rule, transparent)) return;
+    if (!Reasonable(x) || !Reasonable(y) || !Reasonable(width) || !Reasonable(height) || !Reasonable(srcX) ||
+        !Reasonable(srcY) || !SourceOf(image, v, rule, transparent))
+        return;
     Blit(DrawTarget(), v, srcX, srcY, width, height, x, y, x + width, y + height, rule, CurrentDrawState(),
          mirrored != 0, false);
 }

@@ -144,6 +144,11 @@ TEST_F(DrawTest, WildCoordinatesCostNothingAndDrawRight) {
     EXPECT_EQ(ScreenPixel(639, 240), Rgb(255, 255, 255));
     EXPECT_EQ(ScreenPixel(320, 0), Rgb(255, 255, 255));
     EXPECT_EQ(ScreenPixel(320, 479), Rgb(255, 255, 255));
+    const int image = MakeImageFrom(4, 4, [](int, int) { return Rgb(9, 9, 9); });
+    KitDrawImage(2147483000, 2147483000, image, 0);
+    KitDrawImagePart(10, 10, 2147483000, 0, 2147483000, 4, image, 0);
+    KitDrawImageScaled(-2000000000, -2000000000, 2000000000, 2000000000, image, 0);
+    EXPECT_EQ(ScreenPixel(5, 5), Rgb(9, 9, 9)) << "one source pixel stretched over the whole screen";
 }
 
 TEST_F(DrawTest, BoxesAreExclusiveAndOutlinesHollow) {
