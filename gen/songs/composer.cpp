@@ -288,13 +288,14 @@ StereoBuffer RenderSong(const SongScore& score) {
     MixVoice(mix, 0, echo, 0.3f, -0.6f);
     mix.left.resize(frameAt(score.TotalTicks()) + static_cast<size_t>(2.5 * kSampleRate));
     mix.right.resize(mix.left.size());
-    // Gentle bus compression by soft clipping, then -1 dBFS peak.
+    // Gentle bus compression by soft clipping before the final level.
     NormalisePeak(mix, 1.2f);
     for (size_t i = 0; i < mix.Frames(); ++i) {
         mix.left[i] = std::tanh(mix.left[i]);
         mix.right[i] = std::tanh(mix.right[i]);
     }
     FadeEnds(mix, 0.0, 1.5);
-    NormalisePeak(mix, 0.89f);
+    // Below -1.5 dBFS: lossy encoders overshoot the peak a little.
+    NormalisePeak(mix, 0.84f);
     return mix;
 }

@@ -83,8 +83,8 @@ Mono DecideSong() {
     Mono m = Silence(1.5);
     AddNoiseBurst(m, 0, 0.45, 300, 8000, 0.7, 5);
     const double chord[4] = {523.3, 659.3, 784.0, 1046.5};
-    for (int i = 0; i < 4; ++i) AddGlide(m, 0.35, 1.15, chord[i], chord[i] * 1.002, 2.6, 0.35, 0.4);
-    AddGlide(m, 0.35, 0.6, 110, 45, 8, 0.9);  // a low thump under the chord
+    for (int i = 0; i < 4; ++i) AddGlide(m, 0.35, 1.15, chord[i], chord[i] * 1.002, 2.6, 0.5, 0.4);
+    AddGlide(m, 0.35, 0.6, 110, 45, 8, 0.5);  // a low thump under the chord
     return m;
 }
 
