@@ -1,4 +1,4 @@
-// The demo songs: four original pieces in different styles, tempos and meters.
+// The demo songs: five original pieces in different styles, tempos and meters.
 #include "gen/songs/demo_songs.h"
 
 namespace {
@@ -64,6 +64,31 @@ std::vector<DemoSong> BuildList() {
         s.picture = true;
         s.motif = PictureMotif::GoldenWind;
         s.adjustTimerMs = 60;
+        list.push_back(s);
+    }
+    {
+        // Fast rock, E minor, 176 BPM: driven lead over a growling bass.
+        DemoSong s;
+        s.category = kNewCategory;
+        s.folder = "Dennou Circuit";
+        s.titleUtf8 = "電脳サーキット";
+        s.readingUtf8 = "でんのうさーきっと";
+        s.artistUtf8 = "ネオン電機";
+        s.bpmText = "176";
+        s.plan.seed = 5176;
+        s.plan.groove = Groove::Rock;
+        s.plan.minor = true;
+        s.plan.keyRoot = 40;
+        s.plan.leadTone = LeadTone::DriveGuitar;
+        s.plan.bassTone = BassTone::Synth;
+        s.plan.sections = {Section('I', 4, 176, {0, 5, 6, 4}, -1), Section('A', 8, 176, {0, 5, 2, 6}, 1),
+                           Section('B', 8, 176, {3, 4, 0, 0}, 2),  Section('A', 8, 176, {0, 5, 2, 6}, 1),
+                           Section('C', 8, 176, {5, 6, 2, 4}, 2),  Section('B', 8, 176, {3, 4, 0, 0}, 2),
+                           Section('A', 8, 176, {0, 5, 2, 6}, 1),  Section('O', 4, 176, {5, 6, 0, 0}, 0)};
+        s.music = MusicFormat::Ogg;
+        s.infoFiles = true;
+        s.picture = true;
+        s.motif = PictureMotif::Circuit;
         list.push_back(s);
     }
     {

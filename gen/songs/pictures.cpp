@@ -193,6 +193,30 @@ void DrawCircuit(cairo_t* cr, double s) {
         cairo_arc(cr, x, y, 4, 0, 2 * kPi);
         cairo_fill(cr);
     }
+    // A glowing chip in the middle with its pins.
+    Glow(cr, s * 0.5, s * 0.42, s * 0.45, {0.2, 1.0, 0.8}, 0.45);
+    const double c = s * 0.5, half = s * 0.16, top = s * 0.42;
+    cairo_set_source_rgb(cr, 0.4, 0.95, 0.8);
+    cairo_set_line_width(cr, 3);
+    for (int k = -3; k <= 3; ++k) {
+        const double off = k * half / 4;
+        cairo_move_to(cr, c + off, top - half - 10);
+        cairo_line_to(cr, c + off, top + half + 10);
+        cairo_move_to(cr, c - half - 10, top + off);
+        cairo_line_to(cr, c + half + 10, top + off);
+    }
+    cairo_stroke(cr);
+    cairo_pattern_t* chip = cairo_pattern_create_linear(c - half, top - half, c + half, top + half);
+    cairo_pattern_add_color_stop_rgb(chip, 0, 0.15, 0.2, 0.25);
+    cairo_pattern_add_color_stop_rgb(chip, 1, 0.03, 0.05, 0.08);
+    cairo_set_source(cr, chip);
+    cairo_rectangle(cr, c - half, top - half, half * 2, half * 2);
+    cairo_fill_preserve(cr);
+    cairo_pattern_destroy(chip);
+    cairo_set_source_rgb(cr, 0.5, 1.0, 0.85);
+    cairo_set_line_width(cr, 2);
+    cairo_stroke(cr);
+    Glow(cr, c, top, half * 0.7, {0.6, 1.0, 0.95}, 0.8);
 }
 
 void DrawTitle(cairo_t* cr, double s, const std::string& title, const std::string& subtitle) {
