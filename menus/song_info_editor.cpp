@@ -113,6 +113,8 @@ InputEnd RunFieldInput(GameRecords& game, const SelectEntry& entry, int chartCod
     const int input = KitMakeTextInput(digits ? 50 : static_cast<int>(kTextBytes), 0, digits ? 1 : 0, digits ? 1 : 0);
     KitActivateTextInput(input);
     KitSetInputText(input, EditorFieldText(song, chartCode, field).c_str());
+    const int* frame = kFields[field - 1].frame;
+    KitSetTextInputRect(frame[0], frame[1], frame[2] - frame[0], frame[3] - frame[1]);
     int previousButtons = KitMouseButtons();
     InputEnd end = InputEnd::kClosed;
     while (KitPumpMessages() == 0) {
