@@ -367,6 +367,11 @@ TEST(SkillSummary, TotalsDrawnInTheirTierAndTheTwentySixthSongNotCounted) {
         for (const auto& [x, digit] : c.digits) {
             EXPECT_TRUE(DigitDrawnInTier(frame, sheet, x, 26 + digit, c.tier)) << c.name << " digit at x " << x;
         }
+        if (!c.levels.empty()) {
+            // Rows of Novice charts are drawn in the Novice colour.
+            auto isNovice = [](uint32_t p) { return p == 0x00C864; };
+            EXPECT_GT(CountPixels(frame, 80, 66, 590, 80, isNovice), 20) << c.name;
+        }
         if (c.levels.size() == 26) {
             // Scrolled by one: rank 26 is the last row, its number in white; rank 25 above it in red.
             const sh::Picture scrolled = sh::LoadPicture(sh::CapturePath(result, 150));
