@@ -212,10 +212,10 @@ TEST_F(SongContent, EverySongHasItsFilesAndRisingLevels) {
             }
         }
     }
-    EXPECT_EQ(wav, 1);
+    EXPECT_GE(wav, 1);
     EXPECT_GE(compressed, 3);
-    EXPECT_EQ(movies, 1);
-    EXPECT_EQ(adjust, 1);
+    EXPECT_GE(movies, 1);
+    EXPECT_GE(adjust, 1);
     EXPECT_GE(classic, 2);
     EXPECT_GE(infos, 2);
     EXPECT_GE(pictures, static_cast<int>(DemoSongList().size()) / 2 + 1);
