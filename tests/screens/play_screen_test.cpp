@@ -165,6 +165,16 @@ TEST(PlayScreen, PerfectPicksOnEveryNoteStoreAFullRecord) {
     EXPECT_NE(record.find("Fc=1"), std::string::npos) << record;
     EXPECT_NE(record.find("Perfect=" + std::to_string(chart.noteCount())), std::string::npos) << record;
     EXPECT_NE(record.find("Miss=0"), std::string::npos) << record;
+    // A frame in the middle of the song: the composed background with its panels, the score
+    // digits in cyan and the judgement text of the last pick.
+    const sh::Picture play = sh::LoadPicture(sh::CapturePath(run, 3000));
+    ASSERT_TRUE(play.ok());
+    EXPECT_GT(CountColour(play, 240, 155, 397, 335, [](uint32_t p) { return p != 0; }), 20000) << "no info panels";
+    EXPECT_GT(CountColour(play, 280, 340, 392, 362, [](uint32_t p) { return Channel(p, 0) > 180 && Channel(p, 8) > 180; }),
+              100)
+        << "no score digits";
+    EXPECT_GT(CountColour(play, 50, 132, 200, 222, [](uint32_t p) { return Channel(p, 16) > 200; }), 200)
+        << "no judgement text";
     // A result frame during the bar animation: the best rank picture and the new-rate bar.
     const sh::Picture result = sh::LoadPicture(CaptureAfter(run, results[0].frame + 40, 20));
     ASSERT_TRUE(result.ok());
