@@ -18,7 +18,7 @@ struct PlaySelection {
 struct VersionInfo {
     std::string CurrentVersion = "1.3.1";
     std::string NewestVersion;
-    int VersionCheckResult = 2;   // 0 up to date, 1 newer available, 2 could not check
+    int VersionCheckResult = 2;   // 0 a newer version exists, 1 up to date, 2 could not check
 };
 
 struct SharedSounds {

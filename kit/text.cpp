@@ -103,7 +103,10 @@ void ResolveFace(const FontSpec& spec, std::string& path, bool& bold) {
     const std::string& face = spec.face;
     bold = spec.thickness >= 7;
     for (const RegisteredFace& r : T().registered) {
-        if (!face.empty() && (face == r.family || Lower(face) == Lower(r.stem))) {
+        // The game asks for its private caption face by its Japanese name; our copy of that file
+        // carries another family name, so the file's stem answers for it too.
+        const bool captionFace = face == "しねきゃぷしょん" && Lower(r.stem).rfind("cinecaption", 0) == 0;
+        if (!face.empty() && (face == r.family || Lower(face) == Lower(r.stem) || captionFace)) {
             path = r.path;
             return;
         }
@@ -151,6 +154,23 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+// The Japanese faces put "_" below their descent, where the rasteriser's box cuts it off: draw
+// each low line ourselves just under the baseline, over the glyph's advance.
+void DrawLowLines(TTF_Font* font, const std::string& line, std::vector<uint8_t>& mask, int w, int h, int top) {
+    if (line.find('_') == std::string::npos) return;
+    int advance = 0;
+    if (TTF_GlyphMetrics(font, '_', nullptr, nullptr, nullptr, nullptr, &advance) != 0 || advance <= 0) return;
+    const int thickness = std::max(1, TTF_FontHeight(font) / 16);
+    const int y0 = std::min(top + TTF_FontAscent(font) + 1, top + TTF_FontHeight(font) - thickness);
+    for (size_t pos = line.find('_'); pos != std::string::npos; pos = line.find('_', pos + 1)) {
+        int x0 = 0;
+        if (pos > 0 && TTF_SizeUTF8(font, line.substr(0, pos).c_str(), &x0, nullptr) != 0) continue;
+        for (int y = std::max(0, y0); y < std::min(h, y0 + thickness); ++y) {
+            for (int x = std::max(0, x0); x < std::min(w, x0 + advance); ++x) mask[size_t(y) * size_t(w) + size_t(x)] = 255;
+        }
+    }
+}
+
 // Coverage of the text, one byte a pixel, lines stacked at the font's height.
 bool RenderMask(TTF_Font* font, const FontSpec& spec, const std::string& text, std::vector<uint8_t>& mask, int& w,
                 int& h) {
@@ -192,6 +212,7 @@ bool RenderMask(TTF_Font* font, const FontSpec& spec, const std::string& text, s
         }
         SDL_UnlockSurface(s);
         SDL_FreeSurface(s);
+        DrawLowLines(font, lines[i], mask, w, h, int(i) * lineHeight);
     }
     return true;
 }
