@@ -8,13 +8,19 @@
 #include <limits>
 #include <unordered_map>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "kit/files.h"
 #include "kit/text_encoding.h"
 #include "play/chart.h"
+#include "play/text_lines.h"
 
 namespace {
 
-constexpr int kLineBufferBytes = 256;
+constexpr size_t kReadChunkBytes = 16384;
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 
 const std::array<const char*, 8> kRecordStems = {"NovG", "NovB", "RegG", "RegB", "ExpG", "ExpB", "MstG", "MstB"};
@@ -32,19 +38,33 @@ bool SplitKeyValue(std::string_view line, std::string_view& key, std::string_vie
     return true;
 }
 
-// Reads every line of a file with the kit's line reader; false when the file cannot be opened.
+// Reads every line of the file `name` in the folder open as folderFd, as the kit's line reader
+// would deliver them. The scan opens tens of thousands of small files, so it reads them in chunks
+// with plain POSIX calls relative to the song folder (no path walk, no whole-file copy); memory
+// stays at one chunk whatever the file's size. A regular file gives a short read only at its end.
 template <typename LineFn>
-bool ForEachLine(const std::string& path, LineFn&& onLine) {
-    const int handle = FileRead_open(path.c_str());
-    if (handle == 0) return false;
-    char buffer[kLineBufferBytes];
-    while (!KitFileEof(handle)) {
-        const int length = KitFileGets(buffer, kLineBufferBytes, handle);
-        if (length < 0) break;
-        onLine(std::string_view(buffer, static_cast<size_t>(length)));
+bool ForEachLine(int folderFd, const std::string& name, LineFn&& onLine) {
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char chunk[kReadChunkBytes];
+    TextLineSplitter splitter;
+    while (true) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n <= 0) break;   // end of file or a read error: what was read counts
+        splitter.Feed(std::string_view(chunk, static_cast<size_t>(n)), onLine);
+        if (static_cast<size_t>(n) < sizeof chunk) break;
     }
-    KitFileClose(handle);
+    splitter.Finish(onLine);
+    ::close(fd);
     return true;
+}
+
+// The entry type from the listing where the file system gives it, else from stat.
+bool IsPlainFile(const std::string& folder, const dirent& entry) {
+    if (entry.d_type == DT_REG) return true;
+    if (entry.d_type != DT_UNKNOWN && entry.d_type != DT_LNK) return false;
+    struct stat st {};
+    return ::stat((folder + entry.d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string LowerAscii(std::string_view text) {
@@ -54,28 +74,43 @@ std::string LowerAscii(std::string_view text) {
 }
 
 // The files of one song folder, listed once: file names match case-insensitively (song packs come
-// from Windows), and a missing file costs no further look-up.
+// from Windows), and a missing file costs no further look-up. The folder stays open so that its
+// files are opened relative to it.
 class SongFolderFiles {
 public:
-    explicit SongFolderFiles(const std::string& folder) : folder_(folder) {
-        for (const FolderEntry& entry : ListFolder(folder))
-            if (!entry.isFolder) byLowerName_.emplace(LowerAscii(entry.name), entry.name);
+    explicit SongFolderFiles(const std::string& folder) : dir_(::opendir(folder.c_str())) {
+        if (dir_ == nullptr) return;
+        while (const dirent* entry = ::readdir(dir_)) {
+            if (!IsPlainFile(folder, *entry)) continue;
+            // Several names that differ only in case: the first in byte order wins, as a sorted
+            // listing would give it.
+            const std::string lower = LowerAscii(entry->d_name);
+            const auto it = byLowerName_.find(lower);
+            if (it == byLowerName_.end()) byLowerName_.emplace(lower, entry->d_name);
+            else if (it->second > entry->d_name) it->second = entry->d_name;
+        }
     }
-    // Full path of the file, or empty when the folder holds no such file.
-    std::string Find(const std::string& name) const {
+    ~SongFolderFiles() {
+        if (dir_ != nullptr) ::closedir(dir_);
+    }
+    SongFolderFiles(const SongFolderFiles&) = delete;
+    SongFolderFiles& operator=(const SongFolderFiles&) = delete;
+
+    // Reads the file's lines; false when the folder holds no such file or it cannot be opened.
+    template <typename LineFn>
+    bool ReadLines(const std::string& name, LineFn&& onLine) const {
         const auto it = byLowerName_.find(LowerAscii(name));
-        return it == byLowerName_.end() ? std::string() : folder_ + it->second;
+        return it != byLowerName_.end() && ForEachLine(::dirfd(dir_), it->second, onLine);
     }
 
 private:
-    std::string folder_;
+    DIR* dir_;
     std::unordered_map<std::string, std::string> byLowerName_;
 };
 
-bool ReadFileLines(const SongFolderFiles& files, const std::string& name,
-                   const std::function<void(std::string_view)>& onLine) {
-    const std::string path = files.Find(name);
-    return !path.empty() && ForEachLine(path, onLine);
+template <typename LineFn>
+bool ReadFileLines(const SongFolderFiles& files, const std::string& name, LineFn&& onLine) {
+    return files.ReadLines(name, onLine);
 }
 
 std::string_view TrimTrailingSpaces(std::string_view text) {

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "kit/text_encoding.h"
+#include "play/text_lines.h"
 
 namespace {
 
-constexpr size_t kLinePieceBytes = 255;   // the kit's line reader delivers at most this much per call
 constexpr double kBarEpsilon = 0.0001;
 constexpr double kSnapPixels = 0.1;
 
@@ -281,24 +280,7 @@ void AddChartFileLine(ChartFileText& file, std::string_view line) {
 
 ChartFileText ReadChartFileText(std::string_view bytes) {
     ChartFileText file;
-    size_t pos = 0;
-    while (pos < bytes.size()) {
-        size_t end = bytes.find('\n', pos);
-        const bool hasNewline = end != std::string_view::npos;
-        if (!hasNewline) end = bytes.size();
-        size_t lineEnd = end;
-        if (lineEnd > pos && bytes[lineEnd - 1] == '\r') --lineEnd;
-        std::string_view line = bytes.substr(pos, lineEnd - pos);
-        if (line.size() > kLinePieceBytes) {
-            size_t take = Cp932PrefixLength(line, kLinePieceBytes);
-            if (take == 0) take = 1;
-            line = line.substr(0, take);
-            pos += take;
-        } else {
-            pos = hasNewline ? end + 1 : end;
-        }
-        AddChartFileLine(file, line);
-    }
+    ForEachTextLine(bytes, [&file](std::string_view line) { AddChartFileLine(file, line); });
     return file;
 }
 
@@ -311,6 +293,13 @@ ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, in
     out.startBpm = startBpm;
     out.hiSpeedTenths = hiSpeedTenths;
     out.chartTextLength = static_cast<int32_t>(std::min<size_t>(chartText.size(), std::numeric_limits<int32_t>::max()));
+    // Every note starts with a note letter or "[": their count bounds the tables, so they are
+    // allocated once instead of growing.
+    size_t noteBound = 0;
+    for (const char c : chartText) noteBound += (c == '[' || FindLetter(c) != nullptr) ? 1 : 0;
+    out.notes.reserve(noteBound);
+    out.notePositions.reserve(noteBound);
+    if (makeTimingRecords) out.wailingRecords.reserve(noteBound);
     ChartTextParser parser(chartText, startBpm, hiSpeedTenths, makeTimingRecords, out);
     return parser.Run();
 }
