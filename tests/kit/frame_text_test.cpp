@@ -51,6 +51,19 @@ TEST_F(TextTest, DefaultFontDrawsAtItsPointAndMeasuresItsWidth) {
     EXPECT_LT(ink.maxY, 50 + 16) << "size 12 by default";
 }
 
+TEST_F(TextTest, LowLinesShowInEveryFontType) {
+    // The Japanese faces place "_" below their descent; it must still be drawn ("OVER_THEORETICAL_SEC").
+    for (const int type : {0, 2, 3}) {
+        KitClearScreen();
+        const int font = CreateFontToHandle(nullptr, 14, -1, type);
+        KitDrawTextFont(10, 10, "A_", KitColor(255, 255, 255), font);
+        const int underscoreX = 10 + KitTextWidthFont("A", font);
+        const Ink ink = InkIn(underscoreX, 0, 80, 60, Rgb(255, 255, 255));
+        EXPECT_GT(ink.pixels, 3) << "font type " << type;
+        KitFreeFont(font);
+    }
+}
+
 TEST_F(TextTest, FontSizeChangesTheDefaultFont) {
     const int small = KitTextWidth("ABCDEF");
     KitSetFontSize(28);
