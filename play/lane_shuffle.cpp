@@ -9,13 +9,6 @@
 
 namespace {
 
-std::vector<int> LanesOf(const NoteRecord& note) {
-    std::vector<int> lanes;
-    for (int lane = 0; lane < kLaneCount; ++lane)
-        if (note.lanes[lane]) lanes.push_back(lane);
-    return lanes;
-}
-
 void SetLanes(NoteRecord& note, int mask) {
     for (int lane = 0; lane < kLaneCount; ++lane) note.lanes[lane] = (mask >> lane) & 1;
 }
@@ -24,39 +17,75 @@ void SetLanes(NoteRecord& note, int mask) {
 
 using Permutation = std::array<int, kLaneCount>;
 
-std::vector<int> Mapped(const std::vector<int>& lanes, const Permutation& p) {
-    std::vector<int> out;
-    out.reserve(lanes.size());
-    for (const int lane : lanes) out.push_back(p[lane]);
-    std::sort(out.begin(), out.end());
+// A note's lanes in ascending order, without allocation (RAN tests every note of a bar against up
+// to 120 permutations).
+struct LaneList {
+    int count = 0;
+    std::array<int, kLaneCount> lane{};
+};
+
+LaneList LaneListOf(const NoteRecord& note) {
+    LaneList list;
+    for (int lane = 0; lane < kLaneCount; ++lane)
+        if (note.lanes[lane]) list.lane[list.count++] = lane;
+    return list;
+}
+
+LaneList Mapped(const LaneList& lanes, const Permutation& p) {
+    LaneList out;
+    int mask = 0;
+    for (int i = 0; i < lanes.count; ++i) mask |= 1 << p[lanes.lane[i]];
+    for (int lane = 0; lane < kLaneCount; ++lane)
+        if ((mask >> lane) & 1) out.lane[out.count++] = lane;
     return out;
 }
 
-bool ChordIsCompact(const std::vector<int>& lanes) {
-    const size_t n = lanes.size();
+bool ChordIsCompact(const LaneList& lanes) {
+    const int n = lanes.count;
     if (n < 2 || n > 4) return true;
-    const int spread = lanes.back() - lanes.front();
+    const int spread = lanes.lane[n - 1] - lanes.lane[0];
     if (n == 2) return spread < 3;
-    return spread == static_cast<int>(n) - 1;   // three or four neighbouring lanes
+    return spread == n - 1;   // three or four neighbouring lanes
 }
 
-bool SegmentAccepts(const std::vector<std::vector<int>>& loaded, const std::vector<NoteRecord>& notes, size_t begin,
+bool Reach(const LaneList& current, const LaneList& previous) {
+    const bool currentIsS = current.count <= previous.count;
+    const LaneList& S = currentIsS ? current : previous;
+    const LaneList& T = currentIsS ? previous : current;
+    const int s = S.count, t = T.count;
+    if (s == 0 || t >= 5) return true;
+    switch (s * 10 + t) {
+        case 11: return std::abs(S.lane[0] - T.lane[0]) < 3;
+        case 12: return S.lane[0] - T.lane[0] <= 2 && T.lane[1] - S.lane[0] <= 2;
+        case 13: return S.lane[0] - T.lane[0] < 3 && T.lane[2] - S.lane[0] < 3;
+        case 14: return S.lane[0] - T.lane[0] < 4 && T.lane[3] - S.lane[0] < 4;
+        case 22: return S.lane[1] - T.lane[0] <= 2 && T.lane[1] - S.lane[0] <= 2;
+        case 23: return S.lane[1] - T.lane[0] <= 2 && T.lane[2] - S.lane[0] < 3;
+        case 24: return S.lane[1] - T.lane[0] <= 3 && T.lane[3] - S.lane[0] < 4;
+        case 33: return S.lane[2] - T.lane[0] <= 2 && T.lane[2] - S.lane[0] < 3;
+        case 34: return S.lane[2] - T.lane[0] <= 3 && T.lane[3] - S.lane[0] < 4;
+        case 44: return S.lane[0] == T.lane[0] && S.lane[3] == T.lane[3];
+        default: return true;
+    }
+}
+
+bool SegmentAccepts(const std::vector<LaneList>& loaded, const std::vector<NoteRecord>& notes, size_t begin,
                     size_t end, const Permutation& p) {
     for (size_t i = begin; i < end; ++i) {
         if (i == 0) continue;   // the chart's very first note is not tested
-        const std::vector<int> current = Mapped(loaded[i], p);
+        const LaneList current = Mapped(loaded[i], p);
         if (!ChordIsCompact(current)) return false;
-        const std::vector<int> previous = i == begin ? LanesOf(notes[i - 1]) : Mapped(loaded[i - 1], p);
-        if (!LanesWithinReach(current, previous)) return false;
+        const LaneList previous = i == begin ? LaneListOf(notes[i - 1]) : Mapped(loaded[i - 1], p);
+        if (!Reach(current, previous)) return false;
     }
     return true;
 }
 
 void ShuffleRan(ChartContext& chart, int32_t reverse, ShuffleRandom& rng) {
     std::vector<NoteRecord>& notes = chart.notes;
-    std::vector<std::vector<int>> loaded;
+    std::vector<LaneList> loaded;
     loaded.reserve(notes.size());
-    for (const NoteRecord& note : notes) loaded.push_back(LanesOf(note));
+    for (const NoteRecord& note : notes) loaded.push_back(LaneListOf(note));
 
     std::vector<Permutation> permutations;
     Permutation p{0, 1, 2, 3, 4};
@@ -73,7 +102,7 @@ void ShuffleRan(ChartContext& chart, int32_t reverse, ShuffleRandom& rng) {
             if (!SegmentAccepts(loaded, notes, begin, end, perm)) continue;
             for (size_t i = begin; i < end; ++i) {
                 int mask = 0;
-                for (const int lane : loaded[i]) mask |= 1 << perm[lane];
+                for (int k = 0; k < loaded[i].count; ++k) mask |= 1 << perm[loaded[i].lane[k]];
                 SetLanes(notes[i], mask);
             }
             return;
@@ -244,25 +273,13 @@ void ShuffleUniform(ChartContext& chart, ShuffleRandom& rng) {
 }  // namespace
 
 bool LanesWithinReach(const std::vector<int>& current, const std::vector<int>& previous) {
-    const bool currentIsS = current.size() <= previous.size();
-    const std::vector<int>& S = currentIsS ? current : previous;
-    const std::vector<int>& T = currentIsS ? previous : current;
-    const size_t s = S.size(), t = T.size();
-    if (s == 0 || t >= 5) return true;
-    auto below = [](int a, int limit) { return a < limit; };
-    switch (s * 10 + t) {
-        case 11: return std::abs(S[0] - T[0]) < 3;
-        case 12: return S[0] - T[0] <= 2 && T[1] - S[0] <= 2;
-        case 13: return below(S[0] - T[0], 3) && below(T[2] - S[0], 3);
-        case 14: return below(S[0] - T[0], 4) && below(T[3] - S[0], 4);
-        case 22: return S[1] - T[0] <= 2 && T[1] - S[0] <= 2;
-        case 23: return S[1] - T[0] <= 2 && below(T[2] - S[0], 3);
-        case 24: return S[1] - T[0] <= 3 && below(T[3] - S[0], 4);
-        case 33: return S[2] - T[0] <= 2 && below(T[2] - S[0], 3);
-        case 34: return S[2] - T[0] <= 3 && below(T[3] - S[0], 4);
-        case 44: return S[0] == T[0] && S[3] == T[3];
-        default: return true;
-    }
+    auto toList = [](const std::vector<int>& lanes) {
+        LaneList list;
+        for (const int lane : lanes)
+            if (list.count < kLaneCount) list.lane[list.count++] = lane;
+        return list;
+    };
+    return Reach(toList(current), toList(previous));
 }
 
 int32_t DrawShape(int32_t loadedMask, bool hyper, int32_t previousMask, ShuffleRandom& rng) {
