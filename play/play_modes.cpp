@@ -83,5 +83,6 @@ void RunAdjustStep(PlayState& state, const GameRecords& game) {
 }
 
 void ShowExportUnavailable() {
+    KitDebugPrint("play: chart exports are not available yet");
     ShowMessageAndWait("この出力モードはまだ使えません。");
 }

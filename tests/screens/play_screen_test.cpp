@@ -357,4 +357,27 @@ TEST(PlayScreen, StageFailureEndsThePlayWithoutARecord) {
     }
 }
 
+TEST(PlayScreen, ExportModesShowAMessageAndPlayNothing) {
+    for (const int32_t playMode : {3, 4}) {
+        SCOPED_TRACE(playMode);
+        const std::string root = sh::MakeProgramFolder("play-export");
+        WriteKeyConf(root);
+        Settings s;
+        s.PLAYMODE = playMode;
+        WriteSettings(root, s);
+        sh::RunOptions options;
+        options.script = "150 key down Space\n151 key up Space\n";
+        options.captureFrames = "140";
+        options.extraArgs = {"--play", kSong, "--chart", "RegG5"};
+        options.maxFrames = 1000;
+        const sh::RunResult run = sh::RunGameHeadless(root, options);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        EXPECT_NE(run.output.find("play: chart exports are not available yet"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("play: ended"), std::string::npos) << run.output;
+        const sh::Picture frame = sh::LoadPicture(sh::CapturePath(run, 140));
+        ASSERT_TRUE(frame.ok()) << run.output;
+        EXPECT_GT(CountColour(frame, 0, 0, 320, 16, [](uint32_t p) { return Channel(p, 16) > 200; }), 20) << "no message";
+    }
+}
+
 }  // namespace
