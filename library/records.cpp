@@ -21,7 +21,11 @@ bool InLibrary(const SongLibrary& library, int categoryIndex, int songIndex, int
 
 // Rate in per cent -> hundredths, truncated. The small bias keeps values such as 0.29 (stored as
 // 28.999...) at the hundredths the file shows.
-int32_t RateHundredths(double rate) { return static_cast<int32_t>(std::floor(rate * 100.0 + 1e-6)); }
+int32_t RateHundredths(double rate) {
+    const double hundredths = std::floor(rate * 100.0 + 1e-6);
+    if (!(hundredths > 0.0)) return 0;
+    return hundredths >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(hundredths);
+}
 
 }  // namespace
 
