@@ -53,6 +53,26 @@ TEST(ChartStatistics, FourQuartersByHand) {
     EXPECT_EQ(r.values, (std::array<int32_t, 6>{46, 3, 0, 93, 26, 21}));
 }
 
+TEST(ChartStatistics, TwoRunClassesByHand) {
+    // Seven R notes at 0, 10, 20, 30, 60, 90, 120 (hi-speed 1.0): gaps 100, 100, 100, 300, 300, 300.
+    // radar0 = 7 * 10 * 200 / 120 = 116. radar1: all within 1400 of the first: 6 * 100 = 600;
+    //   (600 / 40) * 10 / 40 = 3.
+    // radar2: runs (100, 4 notes) then (300, 4 notes), inserted in interval order. Merged: class 1
+    //   (100 * 4 + 300 * 4) / 8 = 200 with 8, classes 2 and 3 the same. Values: class 0
+    //   (4 * 17000 / 100) / 212 = 3; the others 8 * 8.5^3 / 2739 = 1. radar2 = 3.
+    // radar3 and radar4: no hand movement, no mask change: 0. radar5 = 3 * (17000 / 100) / 4 = 127.
+    const RadarValues r = Radar(FromMasks({0, 10, 20, 30, 60, 90, 120}, {1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(r.values, (std::array<int32_t, 6>{116, 3, 3, 0, 0, 127}));
+}
+
+TEST(ChartStatistics, DangerWindowDropsNotesThatFallBehind) {
+    // Masks 1, 2, 2, 4 at 0, 100, 1300, 1500: growing stops at note 2 (S = 180). Sliding: note 2
+    // adds 100 (S 280, L -1300 -> -100); note 3 adds 180 and its step 200 exceeds |0 - L| = 100,
+    // so the change into note 1 (180) leaves: S = 280. M = 280; (280 / 40) * 10 / 40 = 1.
+    // Without the drop M would be 460 and radar1 2.
+    EXPECT_EQ(Radar(FromMasks({0, 100, 1300, 1500}, {1, 2, 2, 4})).values[1], 1);
+}
+
 TEST(ChartStatistics, DangerWeighsRepeatsLessThanChanges) {
     // Five notes 10 pixels apart all fall in the first window: four changes.
     EXPECT_EQ(Radar(FromMasks({0, 10, 20, 30, 40}, {1, 1, 1, 1, 1})).values[1], (400 / 40) * 10 / 40);
