@@ -108,11 +108,6 @@ private:
     std::unordered_map<std::string, std::string> byLowerName_;
 };
 
-template <typename LineFn>
-bool ReadFileLines(const SongFolderFiles& files, const std::string& name, LineFn&& onLine) {
-    return files.ReadLines(name, onLine);
-}
-
 std::string_view TrimTrailingSpaces(std::string_view text) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
@@ -130,11 +125,11 @@ bool IsAsciiAlnum(char c) {
 void ReadSongFiles(SongEntry& song, const std::string& songFolder) {
     const SongFolderFiles files(songFolder);
     song.levels.fill(0);
-    const bool confOpened = ReadFileLines(files, "conf.txt", [&](std::string_view line) { ReadConfLine(song, line); });
+    const bool confOpened = files.ReadLines("conf.txt", [&](std::string_view line) { ReadConfLine(song, line); });
     FinishLevels(song, confOpened);
     ResetSongTexts(song);
     for (int code = kFirstFiveButtonChart; code <= kLastFiveButtonChart; ++code) {
-        ReadFileLines(files, std::string(kChartStems[code]) + ".info",
+        files.ReadLines(std::string(kChartStems[code]) + ".info",
                       [&](std::string_view line) { ReadCacheLine(song, code, line); });
     }
 }
@@ -147,7 +142,7 @@ void ReadSongRecords(SongEntry& song, const std::string& songFolder) {
         const std::string stem = RecordStem(code);
         for (int player = 1; player <= 2; ++player) {
             ChartRecord& record = player == 1 ? song.records[code] : song.recordsSecond[code];
-            const bool opened = ReadFileLines(files, stem + (player == 1 ? ".ski" : "2P.ski"),
+            const bool opened = files.ReadLines(stem + (player == 1 ? ".ski" : "2P.ski"),
                                               [&](std::string_view line) { ReadRecordLine(record, line); });
             if (!opened) record = ChartRecord{-1, -1};
         }
