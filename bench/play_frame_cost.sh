@@ -5,7 +5,10 @@
 #   1. headless: software renderer, virtual clock, virtual sound device;
 #   2. in a window under Xvfb with the real clock and SDL's dummy sound driver (needs the xvfb
 #      package: apt-get install xvfb); this run also reports the largest drift between the music
-#      and the chart clock with SYNCHRONISM 0 over the whole song.
+#      and the chart clock with SYNCHRONISM 0 over the whole song. SDL's dummy sound driver paces
+#      itself by whole milliseconds and runs about 2 % fast, which the synchronisation then keeps
+#      correcting; for a drift figure that means something, run a sound server with a null sink
+#      (pulseaudio --load="module-null-sink") and set PLAY_BENCH_AUDIO=pulseaudio.
 # Usage: bench/play_frame_cost.sh [BUILD_DIR]   (BUILD_DIR holds app/PlektoraVX and content/)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -64,10 +67,10 @@ report "$root/headless.txt" "headless (software renderer, virtual clock)"
 if command -v xvfb-run > /dev/null; then
     # The real clock: the song takes its own length here.
     echo "play 1 key down Enter" > "$root/script-window.txt"
-    SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1024x768x24" \
+    SDL_AUDIODRIVER=${PLAY_BENCH_AUDIO:-dummy} xvfb-run -a -s "-screen 0 1024x768x24" \
         "$binary" --root "$root" --input "$root/script-window.txt" --max-frames 20000 \
         --play "$song" --chart "$chart" > "$root/window.txt" 2>&1 || true
-    report "$root/window.txt" "window under Xvfb (real clock)"
+    report "$root/window.txt" "window under Xvfb (real clock, ${PLAY_BENCH_AUDIO:-dummy} sound)"
 else
     echo "window under Xvfb: skipped (apt-get install xvfb)"
 fi
