@@ -364,7 +364,8 @@ void DrawBarLines(const PlayField& field, int shift) {
     }
 }
 
-void DrawNotes(const PlayState& state, const PlayField& field, int shift) {
+// headsOnly: the gauge intro shows the note heads and open notes without bodies or marks.
+void DrawNotes(const PlayState& state, const PlayField& field, int shift, bool headsOnly = false) {
     if (field.options.hidsud == 4) return;
     const PlayImages& im = state.images;
     const bool reverse = field.options.reverse != 0;
@@ -377,7 +378,7 @@ void DrawNotes(const PlayState& state, const PlayField& field, int shift) {
         for (int lane = 0; lane < kLaneCount; ++lane) {
             if (note.lanes[lane] == 0) continue;
             const int x = LaneX(field.options, lane, shift);
-            if (note.longLength > 0) {
+            if (note.longLength > 0 && !headsOnly) {
                 KitSetBlend(kKitBlendAlpha, 50);
                 if (!reverse) {
                     KitDrawImageScaled(x, y + 5, x + 24, std::min(y + note.longLength, 445), im.longBodies[lane], 1);
@@ -391,7 +392,7 @@ void DrawNotes(const PlayState& state, const PlayField& field, int shift) {
         }
         if (note.open != 0) KitDrawImage(59 + shift, y, im.open, 1);
         const bool ahead = reverse ? y - 10 < judgeY : y - 10 > judgeY;
-        if (note.wailingType >= 1 && note.wailingType <= 3 && ahead) {
+        if (note.wailingType >= 1 && note.wailingType <= 3 && ahead && !headsOnly) {
             const int markX = note.wailingType == 2 ? 190 : 193;
             KitDrawImage(markX + shift, y - 10, im.wailingMarks[note.wailingType - 1], 1);
         }
@@ -494,7 +495,7 @@ void DrawIntroField(const PlayState& state, const PlayField& field) {
     KitDrawImagePart(54 + gaugeShift, 4, 0, 0, static_cast<int>(static_cast<int64_t>(field.gauge) * 209 / kGaugeMax),
                      19, im.gaugeBar, 0);
     KitDrawImage(54 + gaugeShift, 0, im.gaugeLettering, 1);
-    DrawNotes(state, field, field.xShift);
+    DrawNotes(state, field, field.xShift, true);
     DrawBarLines(field, field.xShift);
 }
 
