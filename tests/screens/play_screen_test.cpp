@@ -380,4 +380,35 @@ TEST(PlayScreen, ExportModesShowAMessageAndPlayNothing) {
     }
 }
 
+// Through the real scenes: the title's switch to the one-player-plus-automatic mode (hold 2, then
+// P), the song select's first chart, and a play with the computer-played second field.
+TEST(PlayScreen, SecondFieldPlaysBesideThePlayerAndGetsItsOwnResult) {
+    const std::string root = sh::MakeProgramFolder("play-second-field");
+    WriteKeyConf(root);
+    Settings s;
+    s.AUTO = 3;
+    WriteSettings(root, s);
+    sh::RunOptions options;
+    options.script =
+        "10 key down 2\n13 key down P\n16 key up P\n17 key up 2\n"
+        "30 key down Enter\n32 key up Enter\n"
+        "300 key down Enter\n306 key up Enter\n"
+        "play 150000 key down Enter\n";
+    options.captureFrames = "every:500";
+    options.maxFrames = 9000;
+    const sh::RunResult run = sh::RunGameHeadless(root, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::vector<ResultLine> results = ResultLines(run.output);
+    ASSERT_GE(results.size(), 2u) << run.output;
+    EXPECT_EQ(results[0].player, 1);
+    EXPECT_EQ(results[1].player, 2);
+    EXPECT_EQ(results[1].autoValue, 3);
+    EXPECT_GT(results[1].score, 0);
+    // Mid-play: the second field's gauge frame at (400, 0) and its lanes beside the first.
+    const sh::Picture play = sh::LoadPicture(sh::CapturePath(run, 2000));
+    ASSERT_TRUE(play.ok());
+    EXPECT_GT(CountColour(play, 400, 0, 630, 29, [](uint32_t p) { return p != 0; }), 2000) << "no second gauge";
+    EXPECT_GT(CountColour(play, 417, 51, 570, 451, [](uint32_t p) { return p != 0; }), 20000) << "no second field";
+}
+
 }  // namespace
