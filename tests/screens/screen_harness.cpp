@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,7 +54,9 @@ void WriteText(const std::string& path, const std::string& text) {
 
 std::string MakeProgramFolder(const std::string& testName, const FolderOptions& options) {
     const char* tmp = std::getenv("TMPDIR");
-    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp") + "/plektora-screen-" + testName;
+    // The process id keeps two test runs at the same time (two build folders) apart.
+    const std::string root = std::string(tmp != nullptr ? tmp : "/tmp") + "/plektora-screen-" + testName + "-" +
+                             std::to_string(getpid());
     Shell("rm -rf " + Quote(root));
     Shell("mkdir -p " + Quote(root + "/conf") + " " + Quote(root + "/data") + " " + Quote(root + "/temp"));
     const std::string content = ContentDir();
