@@ -13,4 +13,9 @@ for sub in img sound KD; do
 done
 [ -f "$content/KD.gvp" ] && cp "$content/KD.gvp" "$dir/KD.gvp"
 if [ -d "$content/data" ]; then cp -rn "$content/data/." "$dir/data/"; fi
+# A first-time player gets keyboard bindings to start with (never over the player's own file):
+# R G B Y P on Z X C V B, pick on Up and Down, START Enter, SELECT Space, wailing Right Shift.
+if [ ! -e "$dir/conf/key.conf" ]; then
+  printf '%s\r\n' 89 87 66 85 65 14 16 2 8 4 2 2 2 2 2 2 2 2 2 2 > "$dir/conf/key.conf"
+fi
 exit 0
