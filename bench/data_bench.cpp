@@ -1,5 +1,7 @@
-// Data core speed: chart parser (notes per second, linear in the chart), library scan of a
-// synthetic library (wall time without the progress pauses, peak memory), chart statistics.
+// Data core speed: chart parser (notes per second, linear in the chart), whole chart loads up to
+// the chart size limit (time and table memory per chart byte, a metre of tiny bars), library scan
+// of a synthetic library (wall time without the progress pauses, peak memory), chart statistics
+// (time per note).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -11,9 +13,16 @@
 
 #include "library/chart_statistics.h"
 #include "library/song_scan.h"
+#include "play/chart_load.h"
 #include "play/chart_parse.h"
 
 namespace {
+
+long PeakRssKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
 
 // A chart of `notes` notes mixing singles, chords, long notes, ties, wailings and tempo changes.
 std::string SyntheticChartText(int notes) {
@@ -60,6 +69,68 @@ void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+template <typename T>
+double CapacityBytes(const std::vector<T>& v) {
+    return static_cast<double>(v.capacity() * sizeof(T));
+}
+
+// A chart file of `bytes` bytes in the song folder of a play; returns the folder.
+std::string ChartFileOfSize(const std::string& name, const std::string& head, char filler, size_t bytes) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("plektora-bench-" + name) / "";
+    std::filesystem::create_directories(folder);
+    WriteFile(folder / "MstG5.dat", head + std::string(bytes - head.size(), filler));
+    return folder.string();
+}
+
+// The worst case per byte: every byte a whole note ("r"), so every byte is a note with its timing
+// record and a bar line. Loaded as a play loads it (parse, bar lines, RAN shuffle, lane masks).
+// tableBytesPerChartByte: the chart tables the play keeps, over the file size.
+void BM_LoadChartOfNotes(benchmark::State& state) {
+    const size_t bytes = static_cast<size_t>(state.range(0));
+    ChartLoadRequest request;
+    request.songFolder = ChartFileOfSize("notes-" + std::to_string(bytes), "bpm=120\r\nnote=", 'r', bytes);
+    request.chartCode = 15;
+    request.random = kRandomRan;
+    double tableBytes = 0;
+    for (auto _ : state) {
+        ChartContext chart;
+        ShuffleRandom rng(1);
+        const ChartLoadResult loaded = LoadChart(request, chart, rng);
+        if (!loaded.ok) state.SkipWithError(loaded.message.c_str());
+        tableBytes = CapacityBytes(chart.notes) + CapacityBytes(chart.notePositions) + CapacityBytes(chart.barLines) +
+                     CapacityBytes(chart.laneMasks) + CapacityBytes(chart.wailingRecords);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.SetComplexityN(static_cast<int64_t>(bytes));
+    state.counters["tableBytesPerChartByte"] = tableBytes / static_cast<double>(bytes);
+    state.counters["peakRssMB"] = PeakRssKb() / 1024.0;
+}
+BENCHMARK(BM_LoadChartOfNotes)
+    ->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// A metre of bars far below a pixel (z1/2000000000) over a filler of rests up to the size limit.
+void BM_LoadChartOfTinyBars(benchmark::State& state) {
+    const size_t bytes = static_cast<size_t>(state.range(0));
+    ChartLoadRequest request;
+    request.songFolder =
+        ChartFileOfSize("tiny-" + std::to_string(bytes), "bpm=120\r\nnote=z1/2000000000 l64 r", 'o', bytes);
+    request.chartCode = 15;
+    int32_t barLines = 0;
+    for (auto _ : state) {
+        ChartContext chart;
+        ShuffleRandom rng(1);
+        const ChartLoadResult loaded = LoadChart(request, chart, rng);
+        if (!loaded.ok) state.SkipWithError(loaded.message.c_str());
+        barLines = chart.barLineCount();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["barLines"] = barLines;
+    state.counters["peakRssMB"] = PeakRssKb() / 1024.0;
+}
+BENCHMARK(BM_LoadChartOfTinyBars)->Arg(64 << 10)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
 // data/ with `songs` songs in 10 categories, each with conf.txt, eight .info and eight .ski files.
 std::string SyntheticLibrary(int songs) {
     static std::map<int, std::string> made;
@@ -88,11 +159,6 @@ std::string SyntheticLibrary(int songs) {
     return made[songs] = root.string();
 }
 
-long PeakRssKb() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
 
 void BM_ScanSongLibrary(benchmark::State& state) {
     const int songs = static_cast<int>(state.range(0));

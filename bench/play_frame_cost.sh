@@ -9,6 +9,8 @@
 #      itself by whole milliseconds and runs about 2 % fast, which the synchronisation then keeps
 #      correcting; for a drift figure that means something, run a sound server with a null sink
 #      (pulseaudio --load="module-null-sink") and set PLAY_BENCH_AUDIO=pulseaudio.
+# With PLAY_BENCH_TINY_BARS=1 the chart runs under a metre of bars far below a pixel
+# (z1/2000000000) with a filler of rests that takes the file to about the chart size limit.
 # Usage: bench/play_frame_cost.sh [BUILD_DIR]   (BUILD_DIR holds app/PlektoraVX and content/)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -52,6 +54,13 @@ SYNCHRO_INTERVAL=30
 WAILING_EFFECT=0
 CONF
 sed -i 's/$/\r/' "$root/conf/seq.conf"
+if [ "${PLAY_BENCH_TINY_BARS:-0}" = 1 ]; then
+    dat="$root/data/$song/$chart.dat"
+    sed -i 's|^note=|note=z1/2000000000 |' "$dat"
+    printf '\r\n' >> "$dat"
+    head -c $((1000000 - $(stat -c %s "$dat"))) /dev/zero | tr '\0' 'o' >> "$dat"
+    chart_note=" (z1/2000000000, $(stat -c %s "$dat") bytes)"
+fi
 # Leave the result screen at once: Enter held from the end of the chart.
 echo "play 1 key down Enter" > "$root/script.txt"
 
@@ -59,7 +68,7 @@ report() {
     grep -E "^play: ended" "$1" | sed "s/^/$2: /"
 }
 
-echo "chart: $song $chart"
+echo "chart: $song $chart${chart_note:-}"
 "$binary" --root "$root" --headless --input "$root/script.txt" --max-frames 20000 \
     --play "$song" --chart "$chart" > "$root/headless.txt" 2>&1 || true
 report "$root/headless.txt" "headless (software renderer, virtual clock)"

@@ -5,7 +5,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,10 +23,17 @@ struct OpenFile {
 std::map<int, OpenFile> g_files;
 int g_nextFile = 1;
 
-std::string Slashes(const std::string& path) {
-    std::string p = path;
-    std::replace(p.begin(), p.end(), '\\', '/');
-    return p;
+// The entry of folder `base` whose name matches `part` without regard to ASCII case; the first in
+// byte order when several do, so the choice never depends on the listing order. Empty when none.
+std::string FindNameIgnoringCase(const std::string& base, const std::string& part) {
+    std::string best;
+    if (DIR* d = opendir(base.c_str())) {
+        while (dirent* e = readdir(d)) {
+            if (SameNameIgnoringAsciiCase(e->d_name, part) && (best.empty() || best > e->d_name)) best = e->d_name;
+        }
+        closedir(d);
+    }
+    return best;
 }
 
 }  // namespace
@@ -88,7 +94,9 @@ bool IsFolder(const std::string& path) {
 }
 
 std::string ResolvePath(const std::string& path) {
-    const std::string p = Slashes(path);
+    // Only "/" separates: a name's own bytes stay as they are, so the second byte 0x5C of a
+    // Shift_JIS character (ソ, 表, 能, ...) never splits a folder name.
+    const std::string& p = path;
     if (p.empty() || PathExists(p)) return p;
     std::string resolved;
     size_t i = 0;
@@ -103,24 +111,23 @@ std::string ResolvePath(const std::string& path) {
         i = slash + 1;
         if (part.empty()) continue;
         const std::string base = resolved.empty() ? "." : resolved;
-        std::string next = resolved.empty() || resolved == "/" ? resolved + part : resolved + "/" + part;
+        const std::string prefix = resolved.empty() || resolved == "/" ? resolved : resolved + "/";
+        std::string next = prefix + part;
         if (!PathExists(next) && part != "." && part != "..") {
-            bool found = false;
-            if (DIR* d = opendir(base.c_str())) {
-                while (dirent* e = readdir(d)) {
-                    if (strcasecmp(e->d_name, part.c_str()) == 0) {
-                        next = resolved.empty() || resolved == "/" ? resolved + e->d_name : resolved + "/" + e->d_name;
-                        found = true;
-                        break;
-                    }
-                }
-                closedir(d);
-            }
-            if (!found) return p;
+            const std::string found = FindNameIgnoringCase(base, part);
+            if (found.empty()) return p;
+            next = prefix + found;
         }
         resolved = next;
     }
     return resolved;
+}
+
+std::optional<uint64_t> FileSizeBytes(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 && stat(ResolvePath(path).c_str(), &st) != 0) return std::nullopt;
+    if (!S_ISREG(st.st_mode)) return std::nullopt;
+    return static_cast<uint64_t>(st.st_size);
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
@@ -194,7 +201,7 @@ bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
 }
 
 bool MakeFolders(const std::string& path) {
-    const std::string p = Slashes(path);
+    const std::string& p = path;
     for (size_t i = 1; i <= p.size(); ++i) {
         if (i == p.size() || p[i] == '/') {
             const std::string part = p.substr(0, i);

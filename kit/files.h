@@ -17,13 +17,20 @@ int KitFileGets(char* buffer, int size, int handle);
 int KitFileEof(int handle);              // 1 when no bytes are left
 void KitFileClose(int handle);
 
-// "\" and "/" both separate; a path that does not exist exactly is looked up case-insensitively,
-// component by component. Returns the path as it exists, or the input (with "/") when nothing matches.
+// Only "/" separates; every other byte belongs to a name (a "\\" too: it is the second byte of many
+// Shift_JIS characters). A path that does not exist exactly is looked up component by component,
+// each component exactly first and else without regard to ASCII case. Returns the path as it
+// exists, or the input when nothing matches.
 std::string ResolvePath(const std::string& path);
 bool PathExists(const std::string& path);
 bool IsFolder(const std::string& path);
+// The most FileRead_open and ReadWholeFile read of one file; a larger file does not open.
+constexpr size_t kFileReadMaxBytes = size_t{64} << 20;
+// Size of a plain file (looked up like ResolvePath); nullopt when there is none. Lets a reader tell
+// a file that is too large from one that is missing.
+std::optional<uint64_t> FileSizeBytes(const std::string& path);
 // Whole file as bytes; nullopt when it cannot be read. maxBytes guards against absurd files.
-std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes = 64u << 20);
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes = kFileReadMaxBytes);
 
 struct FolderEntry {
     std::string name;      // raw bytes as the file system holds them

@@ -96,6 +96,27 @@ std::string FileNameToUtf8(std::string_view rawName) {
     return Cp932ToUtf8(rawName);
 }
 
+bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const bool cp932 = !IsValidUtf8(a) || !IsValidUtf8(b);
+    auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    for (size_t i = 0; i < a.size(); ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]);
+        const unsigned char y = static_cast<unsigned char>(b[i]);
+        if (cp932 && IsCp932LeadByte(x) && i + 1 < a.size()) {
+            if (x != y || a[i + 1] != b[i + 1]) return false;
+            ++i;
+            continue;
+        }
+        if (lower(x) != lower(y)) return false;
+    }
+    return true;
+}
+
+bool FitsCp932(std::string_view utf8) {
+    return IsValidUtf8(utf8) && Cp932ToUtf8(Utf8ToCp932(utf8)) == utf8;
+}
+
 size_t Cp932PrefixLength(std::string_view cp932, size_t maxBytes) {
     size_t i = 0;
     while (i < cp932.size()) {

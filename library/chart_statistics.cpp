@@ -214,8 +214,15 @@ std::string FormatInfoFile(const SongEntry& song, int chartCode) {
         out += Utf8ToCp932(std::string(key) + " = " + utf8);
         out += "\r\n";
     };
-    line("music", song.title);
-    line("musich", song.reading);
+    // A title or reading that is the folder's own name but has no Shift_JIS form (a UTF-8 folder
+    // named "Café") is written empty: the reader then shows the folder's name again instead of
+    // the "?" that would stand for the missing characters ever after.
+    const std::string folderName = FileNameToUtf8(song.folderName);
+    auto nameText = [&folderName](const std::string& text) {
+        return text == folderName && !FitsCp932(text) ? std::string() : text;
+    };
+    line("music", nameText(song.title));
+    line("musich", nameText(song.reading));
     line("artist", song.artist);
     line("designer", song.designer);
     line("bpm", song.bpmText);

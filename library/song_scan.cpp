@@ -7,6 +7,7 @@
 #include <cctype>
 #include <limits>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -73,15 +74,17 @@ std::string LowerAscii(std::string_view text) {
     return out;
 }
 
-// The files of one song folder, listed once: file names match case-insensitively (song packs come
-// from Windows), and a missing file costs no further look-up. The folder stays open so that its
-// files are opened relative to it.
+// The files of one song folder, listed once: a file is found by its exact name first and, only when
+// no file has that name, by its name without regard to ASCII case (song packs come from Windows),
+// as the writers find it. A missing file costs no further look-up. The folder stays open so that
+// its files are opened relative to it.
 class SongFolderFiles {
 public:
     explicit SongFolderFiles(const std::string& folder) : dir_(::opendir(folder.c_str())) {
         if (dir_ == nullptr) return;
         while (const dirent* entry = ::readdir(dir_)) {
             if (!IsPlainFile(folder, *entry)) continue;
+            exactNames_.insert(entry->d_name);
             // Several names that differ only in case: the first in byte order wins, as a sorted
             // listing would give it.
             const std::string lower = LowerAscii(entry->d_name);
@@ -99,12 +102,14 @@ public:
     // Reads the file's lines; false when the folder holds no such file or it cannot be opened.
     template <typename LineFn>
     bool ReadLines(const std::string& name, LineFn&& onLine) const {
+        if (exactNames_.count(name) != 0) return ForEachLine(::dirfd(dir_), name, onLine);
         const auto it = byLowerName_.find(LowerAscii(name));
         return it != byLowerName_.end() && ForEachLine(::dirfd(dir_), it->second, onLine);
     }
 
 private:
     DIR* dir_;
+    std::unordered_set<std::string> exactNames_;
     std::unordered_map<std::string, std::string> byLowerName_;
 };
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <stdexcept>
+#include <optional>
+#include <vector>
 
 #include "kit/files.h"
 #include "kit/text_encoding.h"
@@ -16,12 +19,9 @@ const std::array<const char*, kChartCodeCount> kChartStems = {
 };
 
 const char* const kMessageNoFileSuffix = "が存在しないか開けません。";
+const char* const kMessageTooLargeSuffix = "は大きすぎて読み込めません。(譜面ファイルは1MBまでです)";
 const char* const kMessageNoBpm = "ファイル内にBPMの表記がありません。";
 const char* const kMessageNoChartText = "ファイル内に譜面データがありません";
-const char* const kMessageTextBufferNotGrown = "譜面データ読み込み時にメモリが確保できません。";
-const char* const kMessageNoteTableFailed = "NoteDataのメモリ領域確保に失敗";
-const char* const kMessageBarLineTableFailed = "yBarLineのメモリ領域確保に失敗";
-const char* const kMessageLaneMaskFailed = "NoteData2bitのメモリ領域確保に失敗";
 
 namespace {
 
@@ -36,6 +36,33 @@ const char* const kParseErrorTexts[2][3] = {
      "Error:2Pデータファイルの記述が正常に読み込めませんでした。(q○の形になっていません)",
      "Error:2Pデータファイルの記述が正常に読み込めませんでした。([]の形が正しくありません)"},
 };
+
+// Failure texts per table, for player 1 and player 2, in the order of ChartTable. The second
+// player has no timing records; both players share the bar-line table's text.
+const char* const kTableTexts[][2] = {
+    {"hDATAのメモリ領域確保に失敗", "譜面データ読み込み時にメモリが確保できません。"},
+    {"譜面データ読み込み時にメモリが確保できません。", "譜面データ読み込み時にメモリが確保できません。"},
+    {"yDataのメモリ領域確保に失敗", "yData2Pのメモリ領域確保に失敗"},
+    {"NoteDataのメモリ領域確保に失敗", "NoteData2Pのメモリ領域確保に失敗"},
+    {"yBarLineDmyのメモリ領域確保に失敗", "yBarLineDmy2Pのメモリ領域確保に失敗"},
+    {"Wdataのメモリ領域確保に失敗", "Wdataのメモリ領域確保に失敗"},
+    {"yBarLineのメモリ領域確保に失敗", "yBarLineのメモリ領域確保に失敗"},
+    {"NoteData2bitのメモリ領域確保に失敗", "NoteData2bit2Pのメモリ領域確保に失敗"},
+};
+
+// Runs allocate(); false when the memory is not there (or the test hook fails this table).
+template <typename Allocate>
+bool TryAllocate(ChartTable which, const ChartTableFault& fault, Allocate&& allocate) {
+    if (fault.active && fault.table == which) return false;
+    try {
+        allocate();
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
 
 // The first of the candidate files that exists, as it exists on disk; empty when none does.
 std::string FirstExisting(const std::string& folder, std::initializer_list<const char*> names) {
@@ -62,6 +89,10 @@ ChartLoadResult Fail(ChartLoadResult result, std::string message) {
 }
 
 }  // namespace
+
+std::string ChartTableFailureText(ChartTable table, int32_t player) {
+    return kTableTexts[static_cast<int>(table)][player == 2 ? 1 : 0];
+}
 
 std::string ChartParseErrorMessage(int32_t error, int32_t player) {
     if (error < 1 || error > 3) return {};
@@ -90,57 +121,106 @@ int32_t ParseAdjustTimerLine(const std::string& line) {
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min() + 1, std::numeric_limits<int32_t>::max()));
 }
 
-ChartLoadResult LoadChartFile(const std::string& path, int32_t player, int32_t hiSpeedTenths, int32_t reverse,
-                              ChartContext& chart, const ChartParsedHook& onParsed) {
+ChartLoadResult ReadChartTextFile(const std::string& path, int32_t player, ChartFileText& file,
+                                  const ChartTableFault& fault) {
     ChartLoadResult result;
     const bool second = player == 2;
     const std::string shownPath = FileNameToUtf8(path);
+    file = ChartFileText{};
+    const std::optional<uint64_t> size = FileSizeBytes(path);
+    if (size && *size > kChartFileMaxBytes) return Fail(result, shownPath + kMessageTooLargeSuffix + "\n");
     const int handle = FileRead_open(path.c_str());
     if (handle == 0) return Fail(result, shownPath + kMessageNoFileSuffix + "\n");
 
-    ChartFileText file;
+    // The chart-text buffer is allocated once, for the whole file, when the "note" line is found;
+    // it never needs more (the text keeps at most every byte of the file).
+    bool textAllocated = false;
+    bool grown = true;
     try {
         char buffer[kLineBufferBytes];
         while (!KitFileEof(handle)) {
             const int length = KitFileGets(buffer, kLineBufferBytes, handle);
             if (length < 0) break;
+            if (textAllocated && fault.active && fault.table == ChartTable::kChartTextGrowth) throw std::bad_alloc();
             AddChartFileLine(file, std::string_view(buffer, static_cast<size_t>(length)));
+            if (file.noteFound && !textAllocated) {
+                textAllocated = true;
+                if (!TryAllocate(ChartTable::kChartText, fault, [&] { file.chartText.reserve(size.value_or(0)); })) {
+                    KitFileClose(handle);
+                    return Fail(result, ChartTableFailureText(ChartTable::kChartText, player));
+                }
+            }
         }
     } catch (const std::bad_alloc&) {
-        KitFileClose(handle);
-        return Fail(result, kMessageTextBufferNotGrown);
+        grown = false;
     }
     KitFileClose(handle);
-    chart.startBpm = file.bpm;
+    if (!grown) return Fail(result, ChartTableFailureText(ChartTable::kChartTextGrowth, player));
     if (file.bpm == 0) return Fail(result, second ? shownPath + kMessageNoBpm + "\n" : kMessageNoBpm);
     if (file.chartText.empty())
         return Fail(result, second ? shownPath + kMessageNoChartText + "\n" : kMessageNoChartText);
+    result.ok = true;
+    return result;
+}
+
+ChartLoadResult ParseChartFileText(const ChartFileText& file, int32_t player, int32_t hiSpeedTenths, int32_t reverse,
+                                   ChartContext& chart, const ChartParsedHook& onParsed, const ChartTableFault& fault) {
+    ChartLoadResult result;
+    const bool second = player == 2;
+    chart.startBpm = file.bpm;
+    auto tableFailed = [&](ChartTable table) { return Fail(result, ChartTableFailureText(table, player)); };
+
+    // The tables in the order the player's messages name them; the note tables never grow.
+    const size_t capacity = ChartNoteBound(file.chartText);
+    std::vector<double> barLinePositions;
+    if (!TryAllocate(ChartTable::kNotePositions, fault, [&] { chart.notePositions.reserve(capacity); }))
+        return tableFailed(ChartTable::kNotePositions);
+    if (!TryAllocate(ChartTable::kNoteTable, fault, [&] { chart.notes.reserve(capacity); }))
+        return tableFailed(ChartTable::kNoteTable);
+    if (!TryAllocate(ChartTable::kBarLinePositions, fault, [&] { barLinePositions.reserve(capacity + 2); }))
+        return tableFailed(ChartTable::kBarLinePositions);
+    if (!second && !TryAllocate(ChartTable::kTimingRecords, fault, [&] { chart.wailingRecords.reserve(capacity); }))
+        return tableFailed(ChartTable::kTimingRecords);
 
     ChartParseResult parsed;
     try {
-        parsed = ParseChartText(file.chartText, file.bpm, hiSpeedTenths, !second, chart);
+        parsed = ParseChartText(file.chartText, file.bpm, hiSpeedTenths, !second, chart, std::move(barLinePositions));
     } catch (const std::bad_alloc&) {
-        return Fail(result, kMessageNoteTableFailed);
+        return tableFailed(ChartTable::kBarLinePositions);   // the only table that grows while parsing
     }
     if (parsed.error != kChartParseOk) {
         result.parseError = parsed.error;
         return Fail(result, ChartParseErrorMessage(parsed.error, player));
     }
-    file.chartText = std::string();   // the text is not needed once parsed
 
     if (!second && onParsed) onParsed(chart);
 
-    try {
-        chart.barLines = MakeBarLineTable(parsed.barLinePositions, reverse);
-    } catch (const std::bad_alloc&) {
-        return Fail(result, kMessageBarLineTableFailed);
-    }
+    if (!TryAllocate(ChartTable::kBarLineTable, fault,
+                     [&] { chart.barLines = MakeBarLineTable(parsed.barLinePositions, reverse); }))
+        return tableFailed(ChartTable::kBarLineTable);
     result.ok = true;
     return result;
 }
 
-ChartLoadResult LoadChart(const ChartLoadRequest& request, ChartContext& chart, ShuffleRandom& rng,
-                          const ChartParsedHook& onParsed) {
+ChartLoadResult LoadChartFile(const std::string& path, int32_t player, int32_t hiSpeedTenths, int32_t reverse,
+                              ChartContext& chart, const ChartParsedHook& onParsed) {
+    ChartFileText file;
+    const ChartLoadResult read = ReadChartTextFile(path, player, file);
+    if (!read.ok) {
+        chart.startBpm = file.bpm;
+        return read;
+    }
+    return ParseChartFileText(file, player, hiSpeedTenths, reverse, chart, onParsed);
+}
+
+ChartLoadResult ReadChartForPlay(const ChartLoadRequest& request, ChartFileText& file, const ChartTableFault& fault) {
+    const int32_t player = request.player == 2 ? 2 : 1;
+    const int32_t chartCode = player == 2 ? kSecondPlayerChartCode : request.chartCode;
+    return ReadChartTextFile(ChartFilePath(request.songFolder, chartCode), player, file, fault);
+}
+
+ChartLoadResult FinishChartLoad(const ChartLoadRequest& request, const ChartFileText& file, ChartContext& chart,
+                                ShuffleRandom& rng, const ChartParsedHook& onParsed, const ChartTableFault& fault) {
     const bool second = request.player == 2;
     chart = ChartContext{};
     chart.player = second ? 2 : 1;
@@ -149,9 +229,7 @@ ChartLoadResult LoadChart(const ChartLoadRequest& request, ChartContext& chart, 
     chart.chartCode = second ? kSecondPlayerChartCode : request.chartCode;
     chart.hiSpeedTenths = request.hiSpeedTenths;
 
-    ChartLoadResult result = LoadChartFile(ChartFilePath(request.songFolder, chart.chartCode), chart.player,
-                                           request.hiSpeedTenths, request.reverse, chart, onParsed);
-    if (!result.ok) return result;
+    ChartLoadResult result;
     if (!second) {
         result.musicPath = FirstExisting(request.songFolder, {"music/main.wav", "music/main.mp3", "music/main.ogg"});
         result.musicOffsetMs = ReadOffsetFile(request.songFolder + "music/AdjustTimer.txt");
@@ -159,12 +237,28 @@ ChartLoadResult LoadChart(const ChartLoadRequest& request, ChartContext& chart, 
         if (result.moviePath.empty()) result.moviePath = FirstExisting("", {"img/default.avi"});
         result.movieOffsetMs = ReadOffsetFile(request.songFolder + "movie/AdjustTimer.txt");
     }
+    const ChartLoadResult parsed =
+        ParseChartFileText(file, chart.player, request.hiSpeedTenths, request.reverse, chart, onParsed, fault);
+    if (!parsed.ok) {
+        result.parseError = parsed.parseError;
+        return Fail(result, parsed.message);
+    }
 
     ShuffleLanes(chart, second ? 0 : request.random, request.reverse, rng);
-    try {
-        chart.laneMasks = MakeLaneMasks(chart.notes);
-    } catch (const std::bad_alloc&) {
-        return Fail(result, kMessageLaneMaskFailed);
-    }
+    if (!TryAllocate(ChartTable::kLaneMasks, fault, [&] { chart.laneMasks = MakeLaneMasks(chart.notes); }))
+        return Fail(result, ChartTableFailureText(ChartTable::kLaneMasks, chart.player));
+    result.ok = true;
     return result;
+}
+
+ChartLoadResult LoadChart(const ChartLoadRequest& request, ChartContext& chart, ShuffleRandom& rng,
+                          const ChartParsedHook& onParsed, const ChartTableFault& fault) {
+    ChartFileText file;
+    const ChartLoadResult read = ReadChartForPlay(request, file, fault);
+    if (!read.ok) {
+        chart = ChartContext{};
+        chart.startBpm = file.bpm;
+        return read;
+    }
+    return FinishChartLoad(request, file, chart, rng, onParsed, fault);
 }

@@ -11,18 +11,39 @@
 #include <string>
 
 #include "play/chart.h"
+#include "play/chart_parse.h"
 #include "play/lane_shuffle.h"
 
 // The exact texts the player sees when a load fails (Shift_JIS on screen, UTF-8 here).
 extern const char* const kMessageNoFileSuffix;        // after the path, then "\n"
+extern const char* const kMessageTooLargeSuffix;      // after the path, then "\n"
 extern const char* const kMessageNoBpm;
 extern const char* const kMessageNoChartText;
-extern const char* const kMessageTextBufferNotGrown;
-extern const char* const kMessageNoteTableFailed;
-extern const char* const kMessageBarLineTableFailed;
-extern const char* const kMessageLaneMaskFailed;
 // Parser error 1, 2, 3 for the player's chart and for the second player's chart.
 std::string ChartParseErrorMessage(int32_t error, int32_t player);
+
+// A chart file larger than this is refused with its own message before anything is read: real
+// charts are a few kilobytes, and the tables take about 120 bytes per chart byte.
+constexpr uint64_t kChartFileMaxBytes = uint64_t{1} << 20;
+
+// The tables a load allocates, each with its own failure text.
+enum class ChartTable : int32_t {
+    kChartText,          // the chart-text buffer
+    kChartTextGrowth,    // the chart-text buffer growing line by line
+    kNotePositions,
+    kNoteTable,
+    kBarLinePositions,   // the exact bar-line positions the parser fills
+    kTimingRecords,      // the player's only
+    kBarLineTable,
+    kLaneMasks,
+};
+// The text shown when the table cannot be allocated for player 1 or 2.
+std::string ChartTableFailureText(ChartTable table, int32_t player);
+// Test hook: makes the allocation of one table fail as if memory had run out.
+struct ChartTableFault {
+    bool active = false;
+    ChartTable table = ChartTable::kChartText;
+};
 
 // "data/" + category folder + "/" + song folder + "/" (raw bytes).
 std::string SongFolderPath(const std::string& categoryFolder, const std::string& songFolder);
@@ -56,16 +77,32 @@ std::string ChartFilePath(const std::string& songFolder, int32_t chartCode);
 // statistics run here). Not called for the second player.
 using ChartParsedHook = std::function<void(const ChartContext&)>;
 
-// Reads and parses one chart file at path (no song files, no shuffle, no lane masks): the chart
-// tables and the bar-line table (+2, or -2 with reverse) are filled. player 2 uses its own texts
-// and makes no timing records.
+// The first half of a load: opens the chart file at path and reads its tempo and chart text
+// (a missing, too large, tempo-less or empty file fails here). player 2 uses its own texts.
+ChartLoadResult ReadChartTextFile(const std::string& path, int32_t player, ChartFileText& file,
+                                  const ChartTableFault& fault = {});
+// The second half: allocates the tables, parses the text, runs onParsed (player 1) and builds the
+// bar-line table (+2, or -2 with reverse). player 2 makes no timing records.
+ChartLoadResult ParseChartFileText(const ChartFileText& file, int32_t player, int32_t hiSpeedTenths, int32_t reverse,
+                                   ChartContext& chart, const ChartParsedHook& onParsed = {},
+                                   const ChartTableFault& fault = {});
+// Both halves over one file (no song files, no shuffle, no lane masks).
 ChartLoadResult LoadChartFile(const std::string& path, int32_t player, int32_t hiSpeedTenths, int32_t reverse,
                               ChartContext& chart, const ChartParsedHook& onParsed = {});
 
-// Loads into `chart`; on failure the result carries the message and the chart holds what was
-// read so far (callers release it by clearing the context).
+// A play's load in the order its messages reach the player: ReadChartForPlay reads the chart file
+// of the request; the play screen then loads its effect sounds; FinishChartLoad parses the text,
+// finds the song's music, movie and offsets, shuffles the lanes and makes the lane masks. On
+// failure the result carries the message and the chart holds what was read so far (callers
+// release it by clearing the context).
+ChartLoadResult ReadChartForPlay(const ChartLoadRequest& request, ChartFileText& file,
+                                 const ChartTableFault& fault = {});
+ChartLoadResult FinishChartLoad(const ChartLoadRequest& request, const ChartFileText& file, ChartContext& chart,
+                                ShuffleRandom& rng, const ChartParsedHook& onParsed = {},
+                                const ChartTableFault& fault = {});
+// ReadChartForPlay then FinishChartLoad.
 ChartLoadResult LoadChart(const ChartLoadRequest& request, ChartContext& chart, ShuffleRandom& rng,
-                          const ChartParsedHook& onParsed = {});
+                          const ChartParsedHook& onParsed = {}, const ChartTableFault& fault = {});
 
 // The offset file rule: an optional leading "-", every other character taken as a digit.
 int32_t ParseAdjustTimerLine(const std::string& line);

@@ -55,12 +55,15 @@ int32_t TruncatePosition(double position) {
 
 class ChartTextParser {
 public:
-    ChartTextParser(std::string_view text, int32_t startBpm, int32_t hiSpeedTenths, bool timing, ChartContext& out)
+    ChartTextParser(std::string_view text, int32_t startBpm, int32_t hiSpeedTenths, bool timing, ChartContext& out,
+                    std::vector<double> barLineStorage)
         : text_(text), tempo_(startBpm > 0 ? startBpm : 1), hiSpeed_(hiSpeedTenths > 0 ? hiSpeedTenths : 1),
           timing_(timing), out_(out) {
-        // Bar lines take no characters, so their table is bounded by the text size instead:
-        // a signature of tiny bars cannot make the table grow without limit.
-        maxBarLines_ = 65536 + 16 * text.size();
+        // Bar lines take no characters, so their table is bounded by the text size instead: a
+        // slow tempo with many bars per note cannot make the table grow without limit.
+        maxBarLines_ = 65536 + 4 * text.size();
+        result_.barLinePositions = std::move(barLineStorage);
+        result_.barLinePositions.clear();
     }
 
     ChartParseResult Run() {
@@ -149,8 +152,7 @@ private:
         bankedPixels_ += (barFraction_ - bankedFraction_) * WholeNotePixels();
         bankedFraction_ = barFraction_;
         tempo_ = static_cast<double>(bpm);
-        const double lastBar = result_.barLinePositions.back();
-        if (std::fabs(position_ - lastBar) < kSnapPixels) position_ = lastBar;
+        if (std::fabs(position_ - lastBar_) < kSnapPixels) position_ = lastBar_;
     }
 
     int32_t Token(size_t& i) {
@@ -215,6 +217,13 @@ private:
 
     double BarPixels() const { return (barLength_ - bankedFraction_) * WholeNotePixels() + bankedPixels_; }
 
+    // Every bar line continues from the exact end of the bar before it; the table keeps only the
+    // ones that a player can tell apart, at least one pixel past the last one kept.
+    void EndBar(double position) {
+        lastBar_ = position;
+        if (position - result_.barLinePositions.back() >= 1.0) result_.barLinePositions.push_back(position);
+    }
+
     void EndBars() {
         while (barFraction_ - barLength_ > -kBarEpsilon) {
             if (result_.barLinePositions.size() >= maxBarLines_) {
@@ -225,7 +234,17 @@ private:
                 bankedPixels_ = 0.0;
                 return;
             }
-            result_.barLinePositions.push_back(result_.barLinePositions.back() + BarPixels());
+            const double wholeBar = barLength_ * WholeNotePixels();
+            if (wholeBar < 1.0 && bankedFraction_ == 0.0 && bankedPixels_ == 0.0) {
+                // Bars shorter than a pixel (a metre such as 1/2000000000): every whole bar of this
+                // token at once instead of one by one.
+                const double bars = std::max(1.0, std::floor((barFraction_ + kBarEpsilon) / barLength_));
+                barFraction_ -= bars * barLength_;
+                if (std::fabs(barFraction_) < kBarEpsilon) barFraction_ = 0.0;
+                EndBar(lastBar_ + bars * wholeBar);
+                continue;
+            }
+            EndBar(lastBar_ + BarPixels());
             barFraction_ -= barLength_;
             if (std::fabs(barFraction_) < kBarEpsilon) barFraction_ = 0.0;
             bankedFraction_ = 0.0;
@@ -233,11 +252,14 @@ private:
         }
     }
 
+    // The last bar line always lies at or after the end of the chart, however close it is.
     void CloseBars() {
         const double bar = BarPixels();
-        if (!(bar > 0.0)) return;
-        while (result_.barLinePositions.back() < position_ && result_.barLinePositions.size() < maxBarLines_)
-            result_.barLinePositions.push_back(result_.barLinePositions.back() + bar);
+        if (bar > 0.0 && lastBar_ < position_) {
+            if (bar < 1.0) EndBar(lastBar_ + std::ceil((position_ - lastBar_) / bar) * bar);
+            while (lastBar_ < position_ && result_.barLinePositions.size() < maxBarLines_) EndBar(lastBar_ + bar);
+        }
+        if (result_.barLinePositions.back() < lastBar_) result_.barLinePositions.push_back(lastBar_);
     }
 
     std::string_view text_;
@@ -253,6 +275,7 @@ private:
     int64_t defaultLength_ = 1;
     double bankedFraction_ = 0.0;
     double bankedPixels_ = 0.0;
+    double lastBar_ = 0.0;        // exact position of the last bar line, kept or not
 };
 
 }  // namespace
@@ -284,8 +307,14 @@ ChartFileText ReadChartFileText(std::string_view bytes) {
     return file;
 }
 
+size_t ChartNoteBound(std::string_view chartText) {
+    size_t bound = 0;
+    for (const char c : chartText) bound += (c == '[' || FindLetter(c) != nullptr) ? 1 : 0;
+    return bound;
+}
+
 ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
-                                bool makeTimingRecords, ChartContext& out) {
+                                bool makeTimingRecords, ChartContext& out, std::vector<double> barLineStorage) {
     out.notes.clear();
     out.notePositions.clear();
     out.wailingRecords.clear();
@@ -293,14 +322,12 @@ ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, in
     out.startBpm = startBpm;
     out.hiSpeedTenths = hiSpeedTenths;
     out.chartTextLength = static_cast<int32_t>(std::min<size_t>(chartText.size(), std::numeric_limits<int32_t>::max()));
-    // Every note starts with a note letter or "[": their count bounds the tables, so they are
-    // allocated once instead of growing.
-    size_t noteBound = 0;
-    for (const char c : chartText) noteBound += (c == '[' || FindLetter(c) != nullptr) ? 1 : 0;
+    // The tables are allocated once instead of growing (a no-op when the loader did it already).
+    const size_t noteBound = ChartNoteBound(chartText);
     out.notes.reserve(noteBound);
     out.notePositions.reserve(noteBound);
     if (makeTimingRecords) out.wailingRecords.reserve(noteBound);
-    ChartTextParser parser(chartText, startBpm, hiSpeedTenths, makeTimingRecords, out);
+    ChartTextParser parser(chartText, startBpm, hiSpeedTenths, makeTimingRecords, out, std::move(barLineStorage));
     return parser.Run();
 }
 

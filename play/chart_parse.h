@@ -36,12 +36,18 @@ struct ChartParseResult {
     double finalPosition = 0.0;
 };
 
+// Every note starts with a note letter or "[": their count bounds the note tables.
+size_t ChartNoteBound(std::string_view chartText);
+
 // Lays out the chart text at hiSpeedTenths from the starting tempo. Fills out.notes,
 // out.notePositions and (when makeTimingRecords) out.wailingRecords and out.wailingCount; the
-// bar lines come back as exact positions in the result. On an error the tables hold what was
+// bar lines come back as exact positions in the result, in barLineStorage when the caller
+// allocated it. A bar line is kept only when it lies at least one pixel past the last one kept,
+// so a metre of tiny bars costs neither time nor memory. On an error the tables hold what was
 // parsed so far.
 ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
-                                bool makeTimingRecords, ChartContext& out);
+                                bool makeTimingRecords, ChartContext& out,
+                                std::vector<double> barLineStorage = {});
 
 // Integer bar-line table: truncated position + 2, or - 2 with REVERSE.
 std::vector<int32_t> MakeBarLineTable(const std::vector<double>& exactPositions, int32_t reverse);

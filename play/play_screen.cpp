@@ -187,16 +187,23 @@ bool LoadPlayerChart(PlayState& state, int& sceneId, const PlaySelection& select
     request.reverse = s.REVERSE;
     request.random = s.RANDOM;
     PlayField& field = state.fields[0];
-    const ChartLoadResult loaded = LoadChart(request, field.chart, Random(), PlayChartParsedHook(game));
-    if (!loaded.ok) {
+    ChartFileText text;
+    const ChartLoadResult read = ReadChartForPlay(request, text);
+    if (!read.ok) {
         KitSetFontSize(12);
-        ShowLoadError(state, sceneId, loaded.message);
+        ShowLoadError(state, sceneId, read.message);
         return false;
     }
     state.bombSound = LoadEffectSound("sound/bomb.wav", "sound\\bomb.wavを読み込めません。またはsoundフォルダがありません。",
                                       "ワイリングで効果音は鳴りません。");
     state.clickSound = LoadEffectSound("sound/po.wav", "sound\\po.wavを読み込めません。またはsoundフォルダがありません。",
                                        "ADJUST+EFFECTで効果音は鳴りません。");
+    const ChartLoadResult loaded = FinishChartLoad(request, text, field.chart, Random(), PlayChartParsedHook(game));
+    if (!loaded.ok) {
+        KitSetFontSize(12);
+        ShowLoadError(state, sceneId, loaded.message);
+        return false;
+    }
     KitSetSoundVolume(state.bombSound, 200);
     KitSetSoundVolume(state.clickSound, 255);
     if (!loaded.musicPath.empty()) state.music = LoadSoundMemBase(loaded.musicPath.c_str(), 3, -1);

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -68,9 +69,49 @@ TEST_F(TempFolder, MissingFileOpensAsZero) {
 TEST_F(TempFolder, PathsResolveCaseInsensitively) {
     ASSERT_TRUE(MakeFolders(dir_ + "/Data/My Song/Music"));
     Write("Data/My Song/Music/Main.OGG", "x");
-    EXPECT_EQ(ResolvePath(dir_ + "\\data\\my song\\music\\main.ogg"), dir_ + "/Data/My Song/Music/Main.OGG");
+    EXPECT_EQ(ResolvePath(dir_ + "/data/my song/music/main.ogg"), dir_ + "/Data/My Song/Music/Main.OGG");
     EXPECT_TRUE(ReadWholeFile(dir_ + "/DATA/MY SONG/MUSIC/MAIN.ogg").has_value());
     EXPECT_EQ(ResolvePath(dir_ + "/data/nothing"), dir_ + "/data/nothing");
+}
+
+// Shift_JIS names whose second byte is 0x5C: ソ 83 5C, 表 95 5C, 十 8F 5C. Every file operation keeps
+// those bytes; only "/" separates.
+TEST_F(TempFolder, ShiftJisNamesWithTheByte5CStayWhole) {
+    const std::string category = "\x83\x5c\x83\x93\x83\x4f";   // ソング
+    const std::string song = "\x95\x5c\x8e\xa6\x8f\x5c";         // 表示十
+    const std::string folder = dir_ + "/data/" + category + "/" + song;
+    ASSERT_TRUE(MakeFolders(folder + "/Music"));
+    EXPECT_TRUE(IsFolder(folder));
+    ASSERT_EQ(ListFolder(dir_ + "/data/" + category).size(), 1u);
+    EXPECT_EQ(ListFolder(dir_ + "/data/" + category)[0].name, song);
+    EXPECT_TRUE(ListFolder(dir_ + "/data/" + category)[0].isFolder);
+    ASSERT_TRUE(WriteFileAtomic(folder + "/RegG.ski", "AchievementRate=85.23\r\n"));
+    Write("data/" + category + "/" + song + "/Music/Main.WAV", "wav");
+    EXPECT_EQ(ResolvePath(folder + "/music/main.wav"), folder + "/Music/Main.WAV");
+    EXPECT_EQ(*ReadWholeFile(folder + "/music/main.wav"), "wav");
+    EXPECT_EQ(FileSizeBytes(folder + "/RegG.ski"), 23u);
+    EXPECT_EQ(ReadAllLines(folder + "/RegG.ski", 256), (std::vector<std::string>{"AchievementRate=85.23"}));
+    // The second byte 0x5C is not a separator: the name with a "/" in its place is another path.
+    std::string split = folder;
+    std::replace(split.begin(), split.end(), '\\', '/');
+    EXPECT_FALSE(IsFolder(split));
+}
+
+TEST(FileNames, CaseFoldsOnlyAsciiLetters) {
+    EXPECT_TRUE(SameNameIgnoringAsciiCase("CONF.TXT", "conf.txt"));
+    EXPECT_FALSE(SameNameIgnoringAsciiCase("conf.txt", "conf.txt2"));
+    // ア is 83 41 and ャ is 83 61: the second byte is no letter, so they stay different.
+    EXPECT_FALSE(SameNameIgnoringAsciiCase("\x83\x41", "\x83\x61"));
+    EXPECT_TRUE(SameNameIgnoringAsciiCase("\x83\x41Music", "\x83\x41MUSIC"));
+    EXPECT_TRUE(SameNameIgnoringAsciiCase("Café", "CAFé"));
+}
+
+TEST_F(TempFolder, SizeTellsATooLargeFileFromAMissingOne) {
+    const std::string path = Write("big.dat", std::string(1000, 'r'));
+    EXPECT_EQ(FileSizeBytes(path), 1000u);
+    EXPECT_EQ(FileSizeBytes(dir_ + "/BIG.DAT"), 1000u);
+    EXPECT_FALSE(FileSizeBytes(dir_ + "/none.dat").has_value());
+    EXPECT_FALSE(FileSizeBytes(dir_).has_value());   // a folder is no file
 }
 
 TEST_F(TempFolder, ListingIsSortedWithoutDots) {

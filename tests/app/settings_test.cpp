@@ -100,17 +100,36 @@ TEST(SettingsText, WrittenFileReadsBackForEveryOptionValue) {
     }
 }
 
-TEST(SettingsText, GarbageNeverCrashes) {
+// Random bytes name no key at the start of a line, so every setting keeps its default, the set
+// file has neither text, and junk without digits or line ends binds nothing.
+TEST(SettingsText, GarbageKeepsTheDefaults) {
     std::mt19937 rng(7);
     for (int round = 0; round < 200; ++round) {
         std::string junk(static_cast<size_t>(rng() % 4000), '\0');
         for (char& c : junk) c = static_cast<char>(rng());
-        if (round % 3 == 0) junk = "SPEED=" + std::string(100000, '9') + junk;  // endless digits
-        const Settings s = ParseSettingsText(junk);
-        (void)s;
-        (void)ParseBindingsText(junk);
-        (void)ParseSetFileText(&junk);
+        EXPECT_EQ(ParseSettingsText(junk), Settings{}) << "round " << round;
+        const SetFile set = ParseSetFileText(&junk);
+        EXPECT_EQ(set.newVer, "") << "round " << round;
+        EXPECT_EQ(set.name, "") << "round " << round;
+        std::string oneLine = junk.substr(0, 200);   // one piece: the reader cuts lines at 255 bytes
+        for (char& c : oneLine)
+            if ((c >= '0' && c <= '9') || c == '\n') c = 'x';
+        for (const ButtonBinding& b : ParseBindingsText(oneLine)) {
+            EXPECT_EQ(b.value, 0) << "round " << round;
+            EXPECT_EQ(b.kind, 0) << "round " << round;
+        }
     }
+}
+
+// Endless digits: the line reader hands over 255 bytes, so "SPEED=" keeps 249 nines, which wrap
+// around 32 bits like any number; the file holds SPEED / 5. The rest of the digits are lines
+// without "=".
+TEST(SettingsText, EndlessDigitsWrapAtTheLineLimit) {
+    uint32_t nines = 0;
+    for (int i = 0; i < 249; ++i) nines = nines * 10u + 9u;
+    Settings expected;
+    expected.SPEED = static_cast<int32_t>(nines * 5u);
+    EXPECT_EQ(ParseSettingsText("SPEED=" + std::string(100000, '9') + "\r\n"), expected);
 }
 
 TEST(BindingsText, ValuesThenKinds) {

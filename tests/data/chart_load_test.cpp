@@ -1,8 +1,11 @@
 // Chart loader over real song folders: failure texts, song files, offsets, bar-line shift, shuffle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
+#include "kit/files.h"
 #include "play/chart_load.h"
 #include "play/chart_parse.h"
 #include "temp_folder.h"
@@ -129,7 +132,7 @@ TEST(ChartLoad, AdjustTimerLine) {
     for (const Case& c : cases) EXPECT_EQ(ParseAdjustTimerLine(c.line), c.ms) << c.line;
 }
 
-TEST(ChartLoad, GarbageChartFilesNeverCrash) {
+TEST(ChartLoad, GarbageChartFilesFailWithTheirTextOrLoadWhole) {
     TempFolder temp;
     std::string noise;
     uint32_t state = 12345;
@@ -137,15 +140,156 @@ TEST(ChartLoad, GarbageChartFilesNeverCrash) {
         state = state * 1103515245u + 12345u;
         noise += static_cast<char>(state >> 24);
     }
-    const std::string inputs[] = {noise, "bpm=120\r\nnote=" + noise, "bpm=120\r\nnote=" + std::string(100000, '['),
-                                  "bpm=120\r\nnote=" + std::string(100000, 'r')};
-    for (const std::string& input : inputs) {
-        temp.Write("data/c/s/NovG5.dat", input);
-        const Loaded loaded = Load(temp, 9, 1, 0, 1);
-        if (loaded.result.ok) {
-            EXPECT_EQ(loaded.chart.laneMasks.size(), loaded.chart.notes.size());
-        }
+    const std::string zForm = ChartParseErrorMessage(1, 1);
+    const std::string qForm = ChartParseErrorMessage(2, 1);
+    const std::string brackets = ChartParseErrorMessage(3, 1);
+
+    // Noise has no "bpm" line.
+    temp.Write("data/c/s/NovG5.dat", noise);
+    EXPECT_EQ(Load(temp, 9).result.message, "ファイル内にBPMの表記がありません。");
+
+    // Noise as chart text: it fails with one of the parser's texts, or loads with tables that
+    // agree with each other.
+    temp.Write("data/c/s/NovG5.dat", "bpm=120\r\nnote=" + noise);
+    const Loaded garbage = Load(temp, 9);
+    if (garbage.result.ok) {
+        EXPECT_EQ(garbage.chart.laneMasks.size(), garbage.chart.notes.size());
+        EXPECT_EQ(garbage.chart.notePositions.size(), garbage.chart.notes.size());
+        EXPECT_TRUE(std::is_sorted(garbage.chart.barLines.begin(), garbage.chart.barLines.end()));
+    } else {
+        EXPECT_TRUE(garbage.result.message == zForm || garbage.result.message == qForm ||
+                    garbage.result.message == brackets)
+            << garbage.result.message;
     }
+
+    // A "[" inside brackets is the bracket error.
+    temp.Write("data/c/s/NovG5.dat", "bpm=120\r\nnote=" + std::string(100000, '['));
+    EXPECT_EQ(Load(temp, 9).result.message, brackets);
+
+    // 100000 whole notes at 120 bpm: 228 pixels apart, one bar line each and one after the last.
+    temp.Write("data/c/s/NovG5.dat", "bpm=120\r\nnote=" + std::string(100000, 'r'));
+    const Loaded whole = Load(temp, 9);
+    ASSERT_TRUE(whole.result.ok) << whole.result.message;
+    ASSERT_EQ(whole.chart.noteCount(), 100000);
+    EXPECT_EQ(whole.chart.notePositions[99999], 99999 * 228);
+    ASSERT_EQ(whole.chart.barLineCount(), 100001);
+    EXPECT_EQ(whole.chart.barLines[100000], 100000 * 228 + 2);
+}
+
+// A chart file over the size limit (1 MiB) or over what the line reader reads at all says that it
+// is too large, not that it is missing.
+TEST(ChartLoad, TooLargeChartFilesHaveTheirOwnText) {
+    TempFolder temp;
+    const std::string path = temp.path() + "/data/c/s/NovG5.dat";
+    const std::string head = "bpm=120\r\nnote=r4;";
+    std::string atLimit = head + std::string(kChartFileMaxBytes - head.size(), '-');
+    ASSERT_EQ(atLimit.size(), 1048576u);
+    temp.Write("data/c/s/NovG5.dat", atLimit);
+    EXPECT_TRUE(Load(temp, 9).result.ok);
+    temp.Write("data/c/s/NovG5.dat", atLimit + "-");
+    EXPECT_EQ(Load(temp, 9).result.message, path + "は大きすぎて読み込めません。(譜面ファイルは1MBまでです)\n");
+    // Beyond the line reader's own limit (a sparse file, nothing is written).
+    std::filesystem::resize_file(path, kFileReadMaxBytes + 1);
+    EXPECT_EQ(Load(temp, 9).result.message, path + "は大きすぎて読み込めません。(譜面ファイルは1MBまでです)\n");
+    // The second player's chart the same.
+    const std::string second = temp.path() + "/data/c/s/ExpG5.dat";
+    temp.Write("data/c/s/ExpG5.dat", atLimit + "-");
+    EXPECT_EQ(Load(temp, 9, 2).result.message, second + "は大きすぎて読み込めません。(譜面ファイルは1MBまでです)\n");
+}
+
+// A metre of tiny bars keeps only the bar lines that lie a pixel or more apart: with z1/1000 at
+// 120 bpm a bar is 0.228 pixels, so each whole note (228 pixels) ends on one bar line.
+TEST(ChartLoad, BarsShorterThanAPixelKeepOneBarLinePerPixel) {
+    TempFolder temp;
+    temp.Write("data/c/s/NovG5.dat", "bpm=120\r\nnote=z1/1000 r1 g1\r\n");
+    const Loaded tiny = Load(temp, 9);
+    ASSERT_TRUE(tiny.result.ok) << tiny.result.message;
+    EXPECT_EQ(tiny.chart.notePositions, (std::vector<int32_t>{0, 228}));
+    EXPECT_EQ(tiny.chart.barLines, (std::vector<int32_t>{2, 230, 458}));
+
+    // The metre of the issue with a long filler: the table stays at one bar line per pixel at most.
+    temp.Write("data/c/s/NovG5.dat", "bpm=120\r\nnote=z1/2000000000 l64" + std::string(200000, 'o') + "r\r\n");
+    const Loaded huge = Load(temp, 9);
+    ASSERT_TRUE(huge.result.ok) << huge.result.message;
+    ASSERT_EQ(huge.chart.noteCount(), 1);
+    const int32_t end = huge.chart.notePositions[0];
+    EXPECT_EQ(end, 200000 * 228 / 64);
+    EXPECT_LE(huge.chart.barLineCount(), end + 2);
+    // A pixel or more apart, but for the closing one, which only has to lie at or after the end.
+    for (int b = 1; b + 1 < huge.chart.barLineCount(); ++b)
+        ASSERT_GE(huge.chart.barLines[b] - huge.chart.barLines[b - 1], 1) << b;
+    EXPECT_GE(huge.chart.barLines.back() - 2, end);
+}
+
+// Songs packed on Windows: a category ソング (83 5C 83 93 83 4F) and a song 表示 (95 5C 8E A6). The
+// chart, the music, the movie and both offset files are found in it.
+TEST(ChartLoad, ShiftJisFolderNamesWithTheByte5C) {
+    TempFolder temp;
+    const std::string folder = "data/\x83\x5c\x83\x93\x83\x4f/\x95\x5c\x8e\xa6/";
+    temp.Write(folder + "RegG5.dat", "bpm=120\r\nnote=r4g4\r\n");
+    temp.Write(folder + "Music/main.ogg", "ogg");
+    temp.Write(folder + "Music/AdjustTimer.txt", "-120\r\n");
+    temp.Write(folder + "movie/main.mpg", "mpg");
+    temp.Write(folder + "movie/ADJUSTTIMER.TXT", "40\r\n");
+    ChartLoadRequest request;
+    request.songFolder = temp.path() + "/" + folder;
+    request.chartCode = 11;
+    ShuffleRandom rng(3);
+    ChartContext chart;
+    const ChartLoadResult loaded = LoadChart(request, chart, rng);
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    EXPECT_EQ(chart.notePositions, (std::vector<int32_t>{0, 57}));
+    EXPECT_EQ(loaded.musicPath, temp.path() + "/" + folder + "Music/main.ogg");
+    EXPECT_EQ(loaded.musicOffsetMs, -120);
+    EXPECT_EQ(loaded.moviePath, temp.path() + "/" + folder + "movie/main.mpg");
+    EXPECT_EQ(loaded.movieOffsetMs, 40);
+}
+
+// Each table that cannot be allocated shows its own text, the second player's tables their "2P"
+// texts.
+TEST(ChartLoad, EachFailedTableShowsItsOwnText) {
+    struct Case {
+        ChartTable table;
+        int player;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {ChartTable::kChartText, 1, "hDATAのメモリ領域確保に失敗"},
+        {ChartTable::kChartTextGrowth, 1, "譜面データ読み込み時にメモリが確保できません。"},
+        {ChartTable::kNotePositions, 1, "yDataのメモリ領域確保に失敗"},
+        {ChartTable::kNoteTable, 1, "NoteDataのメモリ領域確保に失敗"},
+        {ChartTable::kBarLinePositions, 1, "yBarLineDmyのメモリ領域確保に失敗"},
+        {ChartTable::kTimingRecords, 1, "Wdataのメモリ領域確保に失敗"},
+        {ChartTable::kBarLineTable, 1, "yBarLineのメモリ領域確保に失敗"},
+        {ChartTable::kLaneMasks, 1, "NoteData2bitのメモリ領域確保に失敗"},
+        {ChartTable::kChartTextGrowth, 2, "譜面データ読み込み時にメモリが確保できません。"},
+        {ChartTable::kNotePositions, 2, "yData2Pのメモリ領域確保に失敗"},
+        {ChartTable::kNoteTable, 2, "NoteData2Pのメモリ領域確保に失敗"},
+        {ChartTable::kBarLinePositions, 2, "yBarLineDmy2Pのメモリ領域確保に失敗"},
+        {ChartTable::kBarLineTable, 2, "yBarLineのメモリ領域確保に失敗"},
+        {ChartTable::kLaneMasks, 2, "NoteData2bit2Pのメモリ領域確保に失敗"},
+    };
+    TempFolder temp;
+    temp.Write("data/c/s/NovG5.dat", "bpm=120\r\nnote=r4g4\r\nb4y4\r\n");
+    temp.Write("data/c/s/ExpG5.dat", "bpm=120\r\nnote=r4g4\r\nb4y4\r\n");
+    for (const Case& c : cases) {
+        ChartLoadRequest request;
+        request.songFolder = temp.path() + "/data/c/s/";
+        request.chartCode = 9;
+        request.player = c.player;
+        ShuffleRandom rng(3);
+        ChartContext chart;
+        const ChartLoadResult loaded = LoadChart(request, chart, rng, {}, ChartTableFault{true, c.table});
+        EXPECT_FALSE(loaded.ok) << c.expected;
+        EXPECT_EQ(loaded.message, c.expected) << "player " << c.player;
+    }
+    // The second player makes no timing records, so that table cannot fail.
+    ChartLoadRequest request;
+    request.songFolder = temp.path() + "/data/c/s/";
+    request.player = 2;
+    ShuffleRandom rng(3);
+    ChartContext chart;
+    EXPECT_TRUE(LoadChart(request, chart, rng, {}, ChartTableFault{true, ChartTable::kTimingRecords}).ok);
 }
 
 }  // namespace

@@ -105,6 +105,11 @@ TEST(ChartStatistics, TechniqueByChordSizeChange) {
     Chart open = FromMasks({0, 10}, {0, 2});
     open.notes[0].open = 1;
     EXPECT_EQ(Radar(open).values[4], 20000 / 100 / 2);
+    // A note with no lane and no open flag ("[]", size 0) after a pair: the sizes differ by 2 and
+    // one is 0, so the change weighs 26666: 26666 / 100 = 266 over two notes 133.
+    EXPECT_EQ(Radar(FromMasks({0, 10}, {3, 0})).values[4], 26666 / 100 / 2);
+    // Size 0 -> single at gap 50: 26666 / 50 = 533, over two notes 266.
+    EXPECT_EQ(Radar(FromMasks({0, 5}, {0, 4})).values[4], 26666 / 50 / 2);
 }
 
 TEST(ChartStatistics, DegenerateChartsStayZero) {
@@ -118,14 +123,26 @@ TEST(ChartStatistics, DegenerateChartsStayZero) {
     EXPECT_EQ(same.values[4], 0);
 }
 
-TEST(ChartStatistics, LinearOnALongChart) {
-    std::string text = "l16";
-    for (int i = 0; i < 20000; ++i) text += "rgbyp"[i % 5];
-    const Chart chart = FromText(text);
-    ASSERT_EQ(chart.notes.size(), 20000u);
-    const RadarValues r = Radar(chart);
-    EXPECT_GT(r.values[0], 0);
-    EXPECT_GT(r.values[1], 0);
+TEST(ChartStatistics, LongChartByHand) {
+    // 20000 singles 10 pixels apart (gap 100 at hi-speed 1.0) cycling R, Y, P, G; span 199990.
+    // radar0 = 20000 * 10 * 200 / 199990 = 200.
+    // radar1: the window holds the changes of 1400 pixels, 140 of them at 180: M = 25200;
+    //   (25200 / 40) * 10 / 40 = 157.
+    // radar2: one run of 20000 notes at 100, capped at 160: (160 * 17000 / 100) / 212 = 128 in every
+    //   merged class.
+    // radar3: R -> Y -> P -> G -> R ... moves the hand at every note: f = 19999; A = 10 * 19999 * 1000
+    //   / 199990 = 1000; B = 19999 * 600 / 20000 = 599; sqrt(599000) = 773.
+    // radar4: 19999 single -> single changes of 20000 / 100 = 200: 3999800 / 20000 = 199.
+    // radar5: 3 * (17000 / 100) / 4 = 127.
+    // (The time it takes per note is measured in bench/data_bench.cpp.)
+    std::vector<int32_t> positions;
+    std::vector<int> masks;
+    for (int i = 0; i < 20000; ++i) {
+        positions.push_back(i * 10);
+        masks.push_back(std::array<int, 4>{1, 8, 16, 2}[i % 4]);
+    }
+    const RadarValues r = Radar(FromMasks(positions, masks));
+    EXPECT_EQ(r.values, (std::array<int32_t, 6>{200, 157, 128, 773, 199, 127}));
 }
 
 SongLibrary OneSongLibrary() {
@@ -170,6 +187,32 @@ TEST(ChartStatistics, UpdateMeasuresOnceAndWritesTheCacheFile) {
     EXPECT_EQ(UpdateChartStatistics(library, chart, temp.path()), 1);
     EXPECT_EQ(temp.Read("data/Cat/Song/RegG5.info"), "kept");
     EXPECT_EQ(RadarOf(library.categories[0].songs[0], 11).values[0], 7);
+}
+
+// A folder name with characters Shift_JIS cannot hold (a UTF-8 "Café"): the cache file gets what
+// Shift_JIS can hold, and the next scan still shows the folder's own name, not "Caf?".
+TEST(ChartStatistics, TitleWithoutAShiftJisFormKeepsTheFolderName) {
+    TempFolder temp;
+    SongLibrary library;
+    SongCategory category;
+    category.folderName = category.name = "Cat";
+    SongEntry song;
+    song.folderName = "Café";
+    ResetSongTexts(song);
+    song.artist = "Café Trio";   // no folder name: written as far as Shift_JIS goes
+    song.levels[11] = 500;
+    category.songs.push_back(song);
+    library.categories.push_back(category);
+    temp.Write("data/Cat/Café/conf.txt", "RegG5=5.00\r\n");
+    ASSERT_TRUE(WriteInfoFile(library, 0, 0, 11, temp.path()));
+    const std::string info = temp.Read("data/Cat/Café/RegG5.info");
+    EXPECT_EQ(info.substr(0, info.find("bpm")), "music = \r\nmusich = \r\nartist = Caf? Trio\r\ndesigner = \r\n");
+
+    const SongLibrary scanned = ScanSongLibrary(temp.path());
+    const SongEntry& again = scanned.categories[0].songs[0];
+    EXPECT_EQ(again.title, "Café");
+    EXPECT_EQ(again.reading, "Café");
+    EXPECT_EQ(again.levels[11], 500);
 }
 
 TEST(ChartStatistics, UnwritableCacheFileKeepsTheValuesInTheLibrary) {

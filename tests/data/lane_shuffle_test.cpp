@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <string>
 #include <vector>
@@ -176,6 +177,89 @@ TEST(LaneShuffle, HranDistributionFollowsGroupFactors) {
         open += drawn == -1;
     }
     EXPECT_NEAR(open / 6000.0, 1.0 / 6.0, 0.02);
+}
+
+// Every shape that SRAN can draw for a loaded single, pair, triple or quad after each kind of
+// previous note, against the limit table worked out by hand: for each row the masks the limits
+// set to 0 (R 1, G 2, B 4, Y 8, P 16; pairs RG 3, RB 5, GB 6, GY 10, BY 12, BP 20, YP 24; triples
+// 7, 14, 28; quads 15, 30). Every other shape of the group has a weight of at least 0.1, so 3000
+// seeded draws show all of them.
+TEST(LaneShuffle, SranForbiddenShapesFollowTheLimitTable) {
+    struct Row {
+        const char* previous;
+        int32_t previousMask;     // -1: no previous note; 0: an open note
+        std::vector<int> forbidden;
+    };
+    const Row rows[] = {
+        {"none", -1, {}},
+        {"open", 0, {}},
+        {"five", 31, {}},
+        {"single R", 1, {8, 16, 10, 12, 20, 24, 14, 28, 30}},
+        {"single G", 2, {16, 20, 24, 14, 28, 30}},
+        {"single B", 4, {7, 28}},
+        {"single Y", 8, {1, 3, 5, 7, 14, 15}},
+        {"single P", 16, {1, 2, 3, 5, 6, 10, 7, 14, 15}},
+        {"pair RG", 3, {8, 16, 10, 12, 20, 24, 14, 28, 30}},
+        {"pair RB", 5, {8, 16, 10, 12, 20, 24, 14, 28, 30}},
+        {"pair GB", 6, {16, 20, 24, 28, 30}},
+        {"pair GY", 10, {1, 16, 3, 5, 20, 24, 7, 28}},
+        {"pair BY", 12, {1, 3, 5, 7, 15}},
+        {"pair BP", 20, {1, 2, 3, 5, 6, 10, 7, 14, 15}},
+        {"pair YP", 24, {1, 2, 3, 5, 6, 10, 7, 14, 15}},
+        {"triple RGB", 7, {8, 16, 10, 12, 20, 24, 14, 28, 30}},
+        {"triple GBY", 14, {1, 16, 3, 5, 20, 24, 7, 28}},
+        {"triple BYP", 28, {1, 2, 3, 5, 6, 10, 7, 14, 15}},
+        {"quad RGBY", 15, {1, 8, 16, 3, 12, 20, 24, 28}},
+        {"quad GBYP", 30, {1, 2, 16, 3, 5, 6, 24, 7}},
+    };
+    const std::vector<std::vector<int>> groups = {
+        {1, 2, 4, 8, 16}, {3, 5, 6, 10, 12, 20, 24}, {7, 14, 28}, {15, 30}};
+    for (const Row& row : rows) {
+        for (const std::vector<int>& group : groups) {
+            std::vector<int> expected;
+            for (const int mask : group)
+                if (std::find(row.forbidden.begin(), row.forbidden.end(), mask) == row.forbidden.end())
+                    expected.push_back(mask);
+            std::vector<int> drawn;
+            ShuffleRandom rng(77);
+            for (int i = 0; i < 3000; ++i) {
+                const int32_t mask = DrawShape(group[0], false, row.previousMask, rng);
+                if (std::find(drawn.begin(), drawn.end(), mask) == drawn.end()) drawn.push_back(mask);
+            }
+            std::sort(drawn.begin(), drawn.end());
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(drawn, expected) << "after " << row.previous << ", loaded " << group[0];
+        }
+    }
+}
+
+// HRAN: the share of each group is its factor over the row's sum (each group's weights are
+// normalised to 100 before the factor; the five-lane chord and the open note weigh 100 each).
+TEST(LaneShuffle, HranGroupFactorsPerLoadedLaneCount) {
+    struct Row {
+        int32_t loadedMask;
+        std::array<int, 6> factors;   // singles, pairs, triples, quads, five, open
+    };
+    const Row rows[] = {
+        {0, {0, 2, 2, 0, 0, 1}},  {2, {4, 2, 0, 0, 0, 3}},  {6, {2, 3, 1, 0, 0, 1}},
+        {14, {0, 3, 3, 0, 0, 2}}, {15, {0, 0, 3, 3, 0, 2}}, {31, {0, 0, 0, 0, 5, 1}},
+    };
+    for (const Row& row : rows) {
+        std::array<int, 6> counts{};
+        ShuffleRandom rng(4321);
+        const int draws = 20000;
+        for (int i = 0; i < draws; ++i) {
+            const int32_t drawn = DrawShape(row.loadedMask, true, -1, rng);
+            ++counts[drawn < 0 ? 5 : __builtin_popcount(drawn) - 1];
+        }
+        int sum = 0;
+        for (const int f : row.factors) sum += f;
+        for (int g = 0; g < 6; ++g) {
+            if (row.factors[g] == 0) EXPECT_EQ(counts[g], 0) << "loaded " << row.loadedMask << " group " << g;
+            else EXPECT_NEAR(counts[g] / double(draws), row.factors[g] / double(sum), 0.02)
+                     << "loaded " << row.loadedMask << " group " << g;
+        }
+    }
 }
 
 TEST(LaneShuffle, SranSinglesFavourNearLanes) {

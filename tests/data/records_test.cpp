@@ -37,6 +37,21 @@ std::string RecordText(const char* rate, int fc, int perfect, int rest = 1) {
            (rest ? "6" : "0") + "\r\n";
 }
 
+// A song in folders named ソング (83 5C 83 93 83 4F) and 表示 (95 5C 8E A6): the record is written
+// beside its chart, and a better stored record there is read back.
+TEST(RecordWriter, ShiftJisFolderNamesKeepTheirRecords) {
+    TempFolder temp;
+    const std::string folder = "data/\x83\x5c\x83\x93\x83\x4f/\x95\x5c\x8e\xa6/";
+    temp.Write(folder + "conf.txt", "NovG5=5.50\r\n");
+    SongLibrary library = ScanSongLibrary(temp.path());
+    ASSERT_EQ(library.categories.size(), 1u);
+    ASSERT_EQ(library.categories[0].songs.size(), 1u);
+    EXPECT_EQ(RecordWriter(library, Play(72.4, 0, 100), temp.path()), RecordWriteOutcome::kWritten);
+    EXPECT_EQ(temp.Read(folder + "NovG.ski"), RecordText("72.40", 0, 100));
+    RecordWriter(library, Play(60.0, 1, 50), temp.path());
+    EXPECT_EQ(temp.Read(folder + "NovG.ski"), RecordText("72.40", 1, 100));
+}
+
 TEST(RecordWriter, SequenceOfPlaysKeepsTheBestAndTheFullCombo) {
     TempFolder temp;
     SongLibrary library = LibraryWithOneSong(temp);

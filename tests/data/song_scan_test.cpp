@@ -58,6 +58,10 @@ TEST(SongScan, ConfLevelsAndPresenceFlags) {
     temp.Write("data/c/lettersInfo/MstB5.info", "lv = abc\r\n");
     temp.MakeFolder("data/c/noconf");
     temp.Write("data/c/caseFolded/CONF.TXT", "RegB5=400\r\n");
+    // Both spellings: the exact name is read; the other case only stands in when it is missing.
+    temp.Write("data/c/both/conf.txt", "RegB5=720\r\n");
+    temp.Write("data/c/both/CONF.TXT", "RegB5=100\r\n");
+    temp.Write("data/c/both/Conf.txt", "RegB5=200\r\n");
     const SongLibrary library = ScanSongLibrary(temp.path());
 
     const SongEntry* five = FindSong(library, "c", "five");
@@ -85,6 +89,7 @@ TEST(SongScan, ConfLevelsAndPresenceFlags) {
     EXPECT_EQ(noconf->levels[9], -1);
     EXPECT_EQ(noconf->title, "noconf");
     EXPECT_EQ(FindSong(library, "c", "caseFolded")->levels[12], 400);
+    EXPECT_EQ(FindSong(library, "c", "both")->levels[12], 720);
 }
 
 TEST(SongScan, CacheFileTextsRadarAndReading) {
@@ -99,6 +104,11 @@ TEST(SongScan, CacheFileTextsRadarAndReading) {
     temp.Write("data/c/latin/ExpG5.info", "music = Abc\r\nmusich = reading\r\n");
     temp.Write("data/c/empty/conf.txt", "NovG5=1\r\n");
     temp.Write("data/c/empty/NovG5.info", "music =\r\nmusich = \r\n");
+    temp.Write("data/c/digit/conf.txt", "NovG5=1\r\n");
+    temp.Write("data/c/digit/NovG5.info", Utf8ToCp932("music = 1st Song\r\nmusich = いち\r\n"));
+    // "lv" without digits sets the level to 0, whatever conf.txt said.
+    temp.Write("data/c/lvLetters/conf.txt", "NovG5=1\r\nMstB5=500\r\n");
+    temp.Write("data/c/lvLetters/MstB5.info", "lv = high\r\n");
     const SongLibrary library = ScanSongLibrary(temp.path());
 
     const SongEntry* song = FindSong(library, "c", "jp");
@@ -117,6 +127,11 @@ TEST(SongScan, CacheFileTextsRadarAndReading) {
     const SongEntry* empty = FindSong(library, "c", "empty");
     EXPECT_EQ(empty->title, "empty");
     EXPECT_EQ(empty->reading, "empty");
+    const SongEntry* digit = FindSong(library, "c", "digit");
+    EXPECT_EQ(digit->title, "1st Song");
+    EXPECT_EQ(digit->reading, "digit");   // a title starting with a digit reads as the folder name too
+    EXPECT_EQ(FindSong(library, "c", "lvLetters")->levels[16], 0);
+    EXPECT_EQ(FindSong(library, "c", "lvLetters")->levels[9], 1);
 }
 
 TEST(SongScan, RecordFilesOfBothPlayers) {
@@ -176,6 +191,35 @@ TEST(SongScan, ShiftJisAndLongFolderNames) {
     EXPECT_EQ(library.categories[0].name, "曲");
     EXPECT_EQ(library.categories[0].songs[0].folderName, longName);
     EXPECT_EQ(library.categories[0].songs[0].levels[9], 1);
+}
+
+// Shift_JIS names whose second byte is 0x5C ("\\" in ASCII): ソ 83 5C, 表 95 5C, 能 94 5C. The byte is
+// part of the name, never a folder separator.
+TEST(SongScan, ShiftJisNamesWithTheByte5CKeepTheirSongsAndFiles) {
+    TempFolder temp;
+    const std::string category = "\x83\x5c\x83\x93\x83\x4f";   // ソング
+    const std::string song = "\x95\x5c\x8e\xa6";                 // 表示
+    const std::string second = "\x94\x5c";                         // 能
+    ASSERT_EQ(Cp932ToUtf8(category), "ソング");
+    const std::string folder = "data/" + category + "/" + song + "/";
+    temp.Write(folder + "conf.txt", "RegG5=720\r\n");
+    temp.Write(folder + "RegG5.info", Utf8ToCp932("music = 表示の曲\r\nradar0 = 46\r\n"));
+    temp.Write(folder + "RegG.ski", "AchievementRate=85.23\r\nFc=1\r\n");
+    temp.Write(folder + "RegG2P.ski", "AchievementRate=50.00\r\n");
+    temp.Write("data/" + category + "/" + second + "/conf.txt", "NovG5=1\r\n");
+    const SongLibrary library = ScanSongLibrary(temp.path());
+    ASSERT_EQ(library.categories.size(), 1u);
+    EXPECT_EQ(library.categories[0].name, "ソング");
+    ASSERT_EQ(library.categories[0].songs.size(), 2u);
+    const SongEntry* s = FindSong(library, category, song);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->levels[11], 720);
+    EXPECT_EQ(s->title, "表示の曲");
+    EXPECT_EQ(RadarOf(*s, 11).values[0], 46);
+    EXPECT_EQ(s->records[11].rate, 8523);
+    EXPECT_EQ(s->records[11].fullCombo, 1);
+    EXPECT_EQ(s->recordsSecond[11].rate, 5000);
+    EXPECT_EQ(FindSong(library, category, second)->levels[9], 1);
 }
 
 TEST(SongScan, GarbageFilesFallBackToDefaults) {

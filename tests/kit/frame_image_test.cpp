@@ -93,10 +93,15 @@ TEST_F(ImageTest, LoadsPngJpegAndGif) {
     EXPECT_EQ(KitLoadImage(nullptr), -1);
 }
 
-TEST_F(ImageTest, PathsMayUseBackslashesAndAnyCase) {
+TEST_F(ImageTest, PathsMayUseAnyCaseAndShiftJisFolders) {
     std::system(("mkdir -p '" + dir_ + "/Img'").c_str());
     Write("Img/NoteBack.png", 1, 1, [](int, int) { return 0xFF00FF00u; });
-    EXPECT_NE(KitLoadImage((dir_ + "\\img\\noteback.PNG").c_str()), -1);
+    EXPECT_NE(KitLoadImage((dir_ + "/img/noteback.PNG").c_str()), -1);
+    // A song picture in a folder named 表示 (95 5C 8E A6): the byte 0x5C belongs to the name.
+    const std::string song = "\x95\x5c\x8e\xa6";
+    std::system(("mkdir -p '" + dir_ + "/" + song + "/img'").c_str());
+    Write(song + "/img/main.png", 1, 1, [](int, int) { return 0xFF0000FFu; });
+    EXPECT_NE(KitLoadImage((dir_ + "/" + song + "/IMG/main.png").c_str()), -1);
 }
 
 TEST_F(ImageTest, CellSheetsAreCutRowByRow) {

@@ -175,6 +175,21 @@ TEST(MovieJump, LongJumpsSeekThroughKeyFramesInsteadOfDecodingEverything) {
     std::filesystem::remove_all(folder);
 }
 
+TEST(MoviePaths, ShiftJisFolderNamesStayWhole) {
+    // A song folder named ソ (83 5C): the byte 0x5C belongs to the name, it separates nothing.
+    const std::string folder = media_fixtures::MakeTempFolder("kit-movie-sjis");
+    ASSERT_FALSE(folder.empty());
+    const std::string song = folder + "/\x83\x5c";
+    std::filesystem::create_directories(song + "/movie");
+    ASSERT_TRUE(media_fixtures::EncodeColourMovie(song + "/movie/main.mpg", "mpeg1video", kWidth, kHeight, 25, kColours,
+                                                  kFramesPerColour, 0));
+    fake_frame_side::ResetClock();
+    const int movie = kitint::MovieOpen((song + "/Movie/main.mpg").c_str());
+    EXPECT_GE(movie, 0);
+    kitint::MovieCloseAll();
+    std::filesystem::remove_all(folder);
+}
+
 TEST(MovieFailure, UnreadableFilesAndUnknownImagesDoNothing) {
     const std::string folder = media_fixtures::MakeTempFolder("kit-movie-bad");
     const std::string bad = folder + "/bad.mpg";

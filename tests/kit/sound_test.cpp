@@ -264,10 +264,15 @@ TEST_F(SoundTest, FailedAndFreedHandlesDoNothing) {
     EXPECT_NE(LoadWav("g.wav", 44100, 2, 4410), freed);
 }
 
-TEST_F(SoundTest, PathsWithBackslashesAndOtherCaseAreFound) {
+TEST_F(SoundTest, PathsInOtherCaseAndShiftJisFoldersAreFound) {
     std::filesystem::create_directories(folder_ + "/Music");
     ASSERT_TRUE(WriteWav(folder_ + "/Music/Main.WAV", 44100, 2, 4410, Ramp));
-    EXPECT_GE(LoadSoundMemBase((folder_ + "\\music\\main.wav").c_str(), 3, -1), 0);
+    EXPECT_GE(LoadSoundMemBase((folder_ + "/music/main.wav").c_str(), 3, -1), 0);
+    // ソ is 83 5C in Shift_JIS: its second byte is part of the folder's name.
+    const std::string sjis = folder_ + "/\x83\x5c";
+    std::filesystem::create_directories(sjis + "/music");
+    ASSERT_TRUE(WriteWav(sjis + "/music/main.wav", 44100, 2, 4410, Ramp));
+    EXPECT_GE(LoadSoundMemBase((sjis + "/Music/main.wav").c_str(), 3, -1), 0);
 }
 
 TEST_F(SoundTest, StopFreesEverySound) {
