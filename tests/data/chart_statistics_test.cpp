@@ -108,8 +108,9 @@ TEST(ChartStatistics, TechniqueByChordSizeChange) {
     // A note with no lane and no open flag ("[]", size 0) after a pair: the sizes differ by 2 and
     // one is 0, so the change weighs 26666: 26666 / 100 = 266 over two notes 133.
     EXPECT_EQ(Radar(FromMasks({0, 10}, {3, 0})).values[4], 26666 / 100 / 2);
-    // Size 0 -> single at gap 50: 26666 / 50 = 533, over two notes 266.
-    EXPECT_EQ(Radar(FromMasks({0, 5}, {0, 4})).values[4], 26666 / 50 / 2);
+    // Pair -> size 0 -> pair one pixel apart at hi-speed 10.0 (gap 1): (26666 + 26666) / 3 = 17777,
+    // which any other weight changes.
+    EXPECT_EQ(Radar(FromMasks({0, 1, 2}, {3, 0, 3}), 100).values[4], 17777);
 }
 
 TEST(ChartStatistics, DegenerateChartsStayZero) {

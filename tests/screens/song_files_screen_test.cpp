@@ -27,27 +27,40 @@ int WhitePixels(const sh::Picture& p, int y1, int y2) {
     return n;
 }
 
+// The pick (UP) on J; every other function unbound.
+void WritePickOnJ(const std::string& root) {
+    Bindings bindings{};
+    for (int i = 0; i < kKeyboardKeyCount; ++i)
+        if (std::string(KeyboardKeyTable[i].name) == "J") bindings[kFuncPickUp] = ButtonBinding{i, 2};
+    sh::WriteText(root + "/conf/key.conf", FormatBindingsText(bindings));
+}
+
 // The demo song moved into a category and a song folder named with such characters: the scan
 // finds it, the play reads its chart, music and offset, the statistics write its cache file and
-// the result is stored in its record file. No pick at all: every note is a MISS and the play,
-// without stage failure, runs to the end of the music.
+// the result is stored in its record file. The chart is four open notes a quarter apart, each
+// picked where it meets the judge line.
 TEST(SongFiles, ShiftJisFolderNamesPlayToTheirRecord) {
     const std::string root = sh::MakeProgramFolder("sjis-folders");
     const std::string song = root + "/data/" + kSjisCategory + "/" + kSjisSong + "/";
     fs::create_directories(root + "/data/" + kSjisCategory);
     fs::rename(root + "/data/" + kDemoSong, song);
     fs::remove(song + "MstG5.info");
-    sh::WriteText(song + "MstG5.dat", "bpm=120\r\nnote=l4 r g b y\r\n");
+    sh::WriteText(song + "MstG5.dat", "bpm=120\r\nnote=l4 k k k k\r\n");
     sh::WriteText(song + "music/AdjustTimer.txt", "0\r\n");
-    Settings s;
-    s.STAGEFAILED = 1;
-    sh::WriteText(root + "/conf/seq.conf", FormatSettingsText(s));
+    WritePickOnJ(root);
+    const Settings s;
 
-    // Enter, held from a moment after the last note, leaves the result screen.
     const ScrollGeometry g = MakeScrollGeometry(s.SPEED, false, s.JUDGE, s.TIMING);
-    const int32_t last = ClockNoteAtJudgeLine(g, 171 * s.SPEED / 10, s.MSPEED);
+    std::string script;
+    int32_t last = 0;
+    for (const int32_t position : {0, 57, 114, 171}) {
+        last = ClockNoteAtJudgeLine(g, position, s.MSPEED);
+        script += "play " + std::to_string(last) + " key down J\nplay " + std::to_string(last + 50) + " key up J\n";
+    }
+    // Enter, held from a moment after the last note, leaves the result screen.
+    script += "play " + std::to_string(last + 400) + " key down Enter\n";
     sh::RunOptions options;
-    options.script = "play " + std::to_string(last + 400) + " key down Enter\n";
+    options.script = script;
     options.extraArgs = {"--play", kSjisCategory + "/" + kSjisSong, "--chart", "MstG5"};
     const sh::RunResult run = sh::RunGameHeadless(root, options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -61,8 +74,8 @@ TEST(SongFiles, ShiftJisFolderNamesPlayToTheirRecord) {
     EXPECT_NE(run.output.find("result: player 1"), std::string::npos) << run.output;
 
     const std::string record = sh::ReadText(song + "MstG.ski");
-    EXPECT_NE(record.find("AchievementRate= 0.00\r\n"), std::string::npos) << record;
-    EXPECT_NE(record.find("Miss=4\r\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("AchievementRate=100.00\r\n"), std::string::npos) << record;
+    EXPECT_NE(record.find("Perfect=4\r\n"), std::string::npos) << record;
     // r g b y a quarter apart at hi-speed 1.0: radar0 = 4 * 10 * 200 / 171 = 46.
     const std::string info = sh::ReadText(song + "MstG5.info");
     EXPECT_NE(info.find("radar0 = 46\r\n"), std::string::npos) << info;
