@@ -83,14 +83,15 @@ std::string ChartFileOfSize(const std::string& name, const std::string& head, ch
 }
 
 // The worst case per byte: every byte a whole note ("r"), so every byte is a note with its timing
-// record and a bar line. Loaded as a play loads it (parse, bar lines, RAN shuffle, lane masks).
+// record and a bar line. Loaded as a play loads it (parse, bar lines, lane masks), without and with
+// the RAN shuffle (a permutation search per bar, here one bar per byte).
 // tableBytesPerChartByte: the chart tables the play keeps, over the file size.
 void BM_LoadChartOfNotes(benchmark::State& state) {
     const size_t bytes = static_cast<size_t>(state.range(0));
     ChartLoadRequest request;
     request.songFolder = ChartFileOfSize("notes-" + std::to_string(bytes), "bpm=120\r\nnote=", 'r', bytes);
     request.chartCode = 15;
-    request.random = kRandomRan;
+    request.random = static_cast<int32_t>(state.range(1));
     double tableBytes = 0;
     for (auto _ : state) {
         ChartContext chart;
@@ -106,7 +107,7 @@ void BM_LoadChartOfNotes(benchmark::State& state) {
     state.counters["peakRssMB"] = PeakRssKb() / 1024.0;
 }
 BENCHMARK(BM_LoadChartOfNotes)
-    ->Arg(64 << 10)->Arg(256 << 10)->Arg(1 << 20)
+    ->ArgsProduct({{64 << 10, 256 << 10, 1 << 20}, {kRandomOff, kRandomRan}})
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 

@@ -225,7 +225,9 @@ private:
     }
 
     void EndBars() {
-        while (barFraction_ - barLength_ > -kBarEpsilon) {
+        // Only a bar that holds something ends: with a metre below the tolerance (z1/99999) an
+        // empty bar would pass the test for ever.
+        while (barFraction_ > 0.0 && barFraction_ - barLength_ > -kBarEpsilon) {
             if (result_.barLinePositions.size() >= maxBarLines_) {
                 // Table full: drop the remaining whole bars at once so the loop cannot run on.
                 barFraction_ = std::fmod(barFraction_ + kBarEpsilon, barLength_) - kBarEpsilon;
@@ -238,7 +240,7 @@ private:
             if (wholeBar < 1.0 && bankedFraction_ == 0.0 && bankedPixels_ == 0.0) {
                 // Bars shorter than a pixel (a metre such as 1/2000000000): every whole bar of this
                 // token at once instead of one by one.
-                const double bars = std::max(1.0, std::floor((barFraction_ + kBarEpsilon) / barLength_));
+                const double bars = std::max(1.0, std::floor(barFraction_ / barLength_));
                 barFraction_ -= bars * barLength_;
                 if (std::fabs(barFraction_) < kBarEpsilon) barFraction_ = 0.0;
                 EndBar(lastBar_ + bars * wholeBar);

@@ -94,11 +94,14 @@ void ShuffleRan(ChartContext& chart, int32_t reverse, ShuffleRandom& rng) {
     std::vector<int> order(permutations.size());
     std::iota(order.begin(), order.end(), 0);
 
+    // The permutations in a uniform random order, drawn one at a time (a Fisher-Yates shuffle that
+    // stops at the first permutation the bar accepts): a bar that takes the first one drawn costs
+    // one random number instead of a whole shuffle.
     auto shuffleSegment = [&](size_t begin, size_t end) {
-        for (size_t i = order.size() - 1; i > 0; --i)
-            std::swap(order[i], order[static_cast<size_t>(rng.Next()) % (i + 1)]);
-        for (const int index : order) {
-            const Permutation& perm = permutations[index];
+        for (size_t tried = 0; tried < order.size(); ++tried) {
+            const size_t pick = tried + static_cast<size_t>(rng.Next()) % (order.size() - tried);
+            std::swap(order[tried], order[pick]);
+            const Permutation& perm = permutations[order[tried]];
             if (!SegmentAccepts(loaded, notes, begin, end, perm)) continue;
             for (size_t i = begin; i < end; ++i) {
                 int mask = 0;

@@ -207,6 +207,10 @@ TEST(ChartLoad, BarsShorterThanAPixelKeepOneBarLinePerPixel) {
     EXPECT_EQ(tiny.chart.notePositions, (std::vector<int32_t>{0, 228}));
     EXPECT_EQ(tiny.chart.barLines, (std::vector<int32_t>{2, 230, 458}));
 
+    // A metre below the bar-end tolerance of 0.0001 whole notes ends only bars that hold something.
+    temp.Write("data/c/s/NovG5.dat", "bpm=999999999999\r\nnote=z1/99999 l0 r0 ^ r\r\n");
+    EXPECT_TRUE(Load(temp, 9).result.ok);
+
     // The metre of the issue with a long filler: the table stays at one bar line per pixel at most.
     temp.Write("data/c/s/NovG5.dat", "bpm=120\r\nnote=z1/2000000000 l64" + std::string(200000, 'o') + "r\r\n");
     const Loaded huge = Load(temp, 9);
