@@ -20,6 +20,16 @@ namespace {
 // and the calibration's one-second pause are over well before).
 constexpr int kWaitingFrame = 100;
 
+// A program folder as a first start lays it out (without the demo songs, which the calibration
+// does not read): the first-time keyboard bindings of scripts/layout.sh, with the pick on Up and
+// Down, and the default settings.
+std::string ProgramFolder(const std::string& name) {
+    const std::string root = sh::MakeProgramFolder(name, {false, true});
+    sh::WriteText(root + "/conf/key.conf", "89\r\n87\r\n66\r\n85\r\n65\r\n14\r\n16\r\n2\r\n8\r\n4\r\n"
+                                           "2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n");
+    return root;
+}
+
 struct DelayOutcome {
     int timing = -1;
     int avDelay = -1;
@@ -96,7 +106,7 @@ bool IsWhite(uint32_t c) { return c == 0xFFFFFF; }
 bool IsBright(uint32_t c) { return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 300; }
 
 TEST(DelayConfigScreen, PicksAHundredMillisecondsLateStoreATimingNearAHundred) {
-    const std::string root = sh::MakeProgramFolder("delay-late-picks", {false, true});
+    const std::string root = ProgramFolder("delay-late-picks");
     const std::vector<int> times = NoteLineTimes(16, false);
     ASSERT_EQ(times.size(), 16u);
     // The first pick lands about 3 s into the phase (frame ~280): capture around it for the explosion.
@@ -147,7 +157,7 @@ TEST(DelayConfigScreen, EnterAndFInTheWaitingAndResultStates) {
         {"result-f", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "Enter") + Tap(900, "F") + Tap(960, "F"), 37, 12},
     };
     for (const Case& c : cases) {
-        const std::string root = sh::MakeProgramFolder(std::string("delay-states-") + c.name, {false, true});
+        const std::string root = ProgramFolder(std::string("delay-states-") + c.name);
         sh::WriteText(root + "/conf/seq.conf", c.seq);
         const sh::RunResult run = RunDelayConfig(root, c.script);
         ASSERT_EQ(run.exitCode, 0) << c.name << run.output;
@@ -173,7 +183,7 @@ TEST(DelayConfigScreen, PhaseTwoArrowsWithShiftStopAtTheEnds) {
         {"esc-keeps", 25, "Right", "Esc", 25},
     };
     for (const Case& c : cases) {
-        const std::string root = sh::MakeProgramFolder(std::string("delay-phase-two-") + c.name, {false, true});
+        const std::string root = ProgramFolder(std::string("delay-phase-two-") + c.name);
         sh::WriteText(root + "/conf/seq.conf", "AVDELAY=" + std::to_string(c.avDelayBefore) + "\r\n");
         // Skip phase one, start phase two, hold Shift and the arrow for 150 frames (1500 ms of steps).
         const std::string script = Tap(kWaitingFrame, "F") + Tap(140, "Enter") + "160 key down LeftShift\n" +
@@ -188,23 +198,28 @@ TEST(DelayConfigScreen, PhaseTwoArrowsWithShiftStopAtTheEnds) {
 }
 
 TEST(DelayConfigScreen, MissingCalibrationChartIsReportedAndChangesNothing) {
-    const std::string root = sh::MakeProgramFolder("delay-missing-chart", {false, true});
+    const std::string root = ProgramFolder("delay-missing-chart");
     std::remove((root + "/KD.gvp").c_str());
     const sh::RunResult run = RunDelayConfig(root, Tap(120, "Space"), "110,200");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const DelayOutcome out = ReadOutcome(run);
     EXPECT_EQ(out.timing, 10);
     EXPECT_EQ(out.avDelay, 0);
-    const sh::Picture message = sh::LoadPicture(sh::CapturePath(run, 110));
-    ASSERT_TRUE(message.ok());
-    EXPECT_GT(CountPixels(message, 0, 0, 300, 16, IsWhite), 100) << "no failure text at the top left";
     EXPECT_FALSE(sh::Exists(sh::CapturePath(run, 200))) << "the screen did not leave after the key";
+    // The same frame with the chart in place is the waiting state, without the text.
+    const std::string present = ProgramFolder("delay-present-chart");
+    const sh::RunResult normal = RunDelayConfig(present, Tap(120, "F") + Tap(160, "F"), "110");
+    const sh::Picture message = sh::LoadPicture(sh::CapturePath(run, 110));
+    const sh::Picture waiting = sh::LoadPicture(sh::CapturePath(normal, 110));
+    ASSERT_TRUE(message.ok() && waiting.ok());
+    EXPECT_GT(CountPixels(message, 0, 0, 200, 16, IsWhite),
+              CountPixels(waiting, 0, 0, 200, 16, IsWhite) + 100) << "no failure text at the top left";
 }
 
 // Title -> OPTION -> page 5 -> DELAYCONFIG (row 10), with REVERSE and LEFT on; picks 100 ms late;
 // Enter stores the mean, F skips phase two, and the leaving menu's first choice saves the file.
 TEST(DelayConfigScreen, FromTheOptionScreenInReverseScrollSavedByTheLeavingChoice) {
-    const std::string root = sh::MakeProgramFolder("delay-from-options", {false, true});
+    const std::string root = ProgramFolder("delay-from-options");
     sh::WriteText(root + "/conf/seq.conf", "REVERSE=1\r\nLEFT=1\r\nTIMING=10\r\n");
     std::string script = "5 key down Down\n8 key up Down\n20 key down Enter\n22 key up Enter\n";
     for (int i = 0; i < 5; ++i) script += Tap(70 + 25 * i, "Right");
