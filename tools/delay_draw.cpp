@@ -70,23 +70,10 @@ void DrawShutters(const Settings& s) {
     if (s.OUTSHUTTER > 0) KitDrawBox(kFieldLeft, (100 - s.OUTSHUTTER) * 380 / 100 + 69, kFieldRight, 449, Black(), 1);
 }
 
-// A flash that brightens for 40 ms, then is eaten by a growing black circle for 40 ms.
 void DrawExplosions(const DelayView& view, const DelayPhaseState& state, int32_t elapsedMs) {
-    const int y0 = view.geometry.explosionY;
-    for (int lane = 0; lane < kLaneCount; ++lane) {
-        const int32_t t = elapsedMs - state.lastHitMs[lane];
-        if (t < 0 || t >= 80) continue;
-        const int x = LaneX(view.settings, lane);
-        if (t < 40) {
-            const int b = static_cast<int>(t / 0.4 * 2.55);
-            KitSetBrightness(b, b, b);
-            KitDrawImage(x - 19, y0 - 17, view.images.explosions[lane], 1);
-            KitSetBrightness(255, 255, 255);
-        } else {
-            KitDrawImage(x - 19, y0 - 17, view.images.explosions[lane], 1);
-            KitDrawCircle(x + 11, y0 + 12, static_cast<int>(t / 0.4 * 0.04), Black(), 1);
-        }
-    }
+    for (int lane = 0; lane < kLaneCount; ++lane)
+        DrawHitExplosion(LaneX(view.settings, lane), view.geometry.explosionY, view.images.explosions[lane],
+                         elapsedMs - state.lastHitMs[lane]);
 }
 
 }  // namespace
