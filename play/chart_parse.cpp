@@ -53,12 +53,16 @@ int32_t TruncatePosition(double position) {
     return static_cast<int32_t>(position);   // truncates toward zero
 }
 
+// The calibration chart reads the same grammar with two differences: a "^" that follows no length
+// is skipped, and no bar lines are added after the text ends.
+enum class ChartDialect { kPlay, kCalibration };
+
 class ChartTextParser {
 public:
     ChartTextParser(std::string_view text, int32_t startBpm, int32_t hiSpeedTenths, bool timing, ChartContext& out,
-                    std::vector<double> barLineStorage)
+                    std::vector<double> barLineStorage, ChartDialect dialect = ChartDialect::kPlay)
         : text_(text), tempo_(startBpm > 0 ? startBpm : 1), hiSpeed_(hiSpeedTenths > 0 ? hiSpeedTenths : 1),
-          timing_(timing), out_(out) {
+          timing_(timing), dialect_(dialect), out_(out) {
         // Bar lines take no characters, so their table is bounded by the text size instead: a
         // slow tempo with many bars per note cannot make the table grow without limit.
         maxBarLines_ = 65536 + 4 * text.size();
@@ -79,7 +83,7 @@ public:
             }
             EndBars();
         }
-        CloseBars();
+        if (dialect_ == ChartDialect::kPlay) CloseBars();
         result_.stoppedAt = static_cast<int32_t>(std::min<size_t>(text_.size(), std::numeric_limits<int32_t>::max()));
         result_.finalPosition = position_;
         return std::move(result_);
@@ -205,7 +209,7 @@ private:
             ReadLength(i);
             return kChartParseOk;
         }
-        if (c == '^') {
+        if (c == '^' && dialect_ == ChartDialect::kPlay) {
             ReadLength(i);   // starts at the "^": the chain of tied lengths only
             if (!out_.notes.empty() && out_.notes.back().longLength != 0)
                 out_.notes.back().longLength = TruncatePosition(position_) - out_.notePositions.back();
@@ -268,6 +272,7 @@ private:
     double tempo_;
     int32_t hiSpeed_;
     bool timing_;
+    ChartDialect dialect_;
     ChartContext& out_;
     ChartParseResult result_;
     size_t maxBarLines_ = 0;
@@ -315,8 +320,11 @@ size_t ChartNoteBound(std::string_view chartText) {
     return bound;
 }
 
-ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
-                                bool makeTimingRecords, ChartContext& out, std::vector<double> barLineStorage) {
+namespace {
+
+ChartParseResult RunChartParser(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
+                                bool makeTimingRecords, ChartDialect dialect, ChartContext& out,
+                                std::vector<double> barLineStorage) {
     out.notes.clear();
     out.notePositions.clear();
     out.wailingRecords.clear();
@@ -329,8 +337,22 @@ ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, in
     out.notes.reserve(noteBound);
     out.notePositions.reserve(noteBound);
     if (makeTimingRecords) out.wailingRecords.reserve(noteBound);
-    ChartTextParser parser(chartText, startBpm, hiSpeedTenths, makeTimingRecords, out, std::move(barLineStorage));
+    ChartTextParser parser(chartText, startBpm, hiSpeedTenths, makeTimingRecords, out, std::move(barLineStorage),
+                           dialect);
     return parser.Run();
+}
+
+}  // namespace
+
+ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
+                                bool makeTimingRecords, ChartContext& out, std::vector<double> barLineStorage) {
+    return RunChartParser(chartText, startBpm, hiSpeedTenths, makeTimingRecords, ChartDialect::kPlay, out,
+                          std::move(barLineStorage));
+}
+
+ChartParseResult ParseCalibrationChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
+                                           ChartContext& out) {
+    return RunChartParser(chartText, startBpm, hiSpeedTenths, false, ChartDialect::kCalibration, out, {});
 }
 
 std::vector<int32_t> MakeBarLineTable(const std::vector<double>& exactPositions, int32_t reverse) {
