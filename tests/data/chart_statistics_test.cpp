@@ -194,17 +194,12 @@ TEST(ChartStatistics, UpdateMeasuresOnceAndWritesTheCacheFile) {
 // Shift_JIS can hold, and the next scan still shows the folder's own name, not "Caf?".
 TEST(ChartStatistics, TitleWithoutAShiftJisFormKeepsTheFolderName) {
     TempFolder temp;
-    SongLibrary library;
-    SongCategory category;
-    category.folderName = category.name = "Cat";
-    SongEntry song;
+    SongLibrary library = OneSongLibrary();
+    SongEntry& song = library.categories[0].songs[0];
     song.folderName = "Café";
     ResetSongTexts(song);
     song.artist = "Café Trio";   // no folder name: written as far as Shift_JIS goes
-    song.levels[11] = 500;
-    category.songs.push_back(song);
-    library.categories.push_back(category);
-    temp.Write("data/Cat/Café/conf.txt", "RegG5=5.00\r\n");
+    temp.Write("data/Cat/Café/conf.txt", "RegG5=5.50\r\n");
     ASSERT_TRUE(WriteInfoFile(library, 0, 0, 11, temp.path()));
     const std::string info = temp.Read("data/Cat/Café/RegG5.info");
     EXPECT_EQ(info.substr(0, info.find("bpm")), "music = \r\nmusich = \r\nartist = Caf? Trio\r\ndesigner = \r\n");
@@ -213,7 +208,7 @@ TEST(ChartStatistics, TitleWithoutAShiftJisFormKeepsTheFolderName) {
     const SongEntry& again = scanned.categories[0].songs[0];
     EXPECT_EQ(again.title, "Café");
     EXPECT_EQ(again.reading, "Café");
-    EXPECT_EQ(again.levels[11], 500);
+    EXPECT_EQ(again.levels[11], 550);
 }
 
 TEST(ChartStatistics, UnwritableCacheFileKeepsTheValuesInTheLibrary) {
