@@ -201,6 +201,8 @@ void RunClassicPlay(const PlaySelection& selection, int& sceneId, GameRecords& g
     const LoopEnd end = RunFrameLoop(state, game);
     KitScriptPlayClock(-1);
     KitStopSound(state.music);
+    static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed"};
+    KitDebugPrint("classic play: ended by %s at clock %d", kEndNames[static_cast<int>(end)], state.clockMs);
     if (end == LoopEnd::kStageFailed) {
         ShowStageFailed();
     } else if (end != LoopEnd::kEscape) {

@@ -215,6 +215,10 @@ void RunClassicSongSelect(int& sceneId, PlaySelection& selection, GameRecords& g
             SettleScroll(visit);
             KitSetBlend(kKitBlendNone, 255);
             KitPresent();
+        } else {
+            // Nothing changed: the same picture is shown again, which keeps the loop at the
+            // display's pace instead of spinning.
+            KitPresent();
         }
         if (KitKeyDown(KitKey::Esc)) {
             sceneId = 0;
@@ -225,6 +229,8 @@ void RunClassicSongSelect(int& sceneId, PlaySelection& selection, GameRecords& g
             selection.categoryIndex = state.list[state.cursor].categoryIndex;
             selection.songIndex = state.list[state.cursor].songIndex;
             selection.chartCode = state.chartCode;
+            KitDebugPrint("classic PlaySelection %d %d %d", selection.categoryIndex, selection.songIndex,
+                          selection.chartCode);
             break;
         }
     }
