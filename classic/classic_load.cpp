@@ -11,6 +11,8 @@
 namespace {
 
 constexpr int kLineBufferBytes = 256;
+// Running out of memory while the chart text grows, or while its tables are laid out.
+constexpr const char* kMessageTextNotGrown = "譜面データ読み込み時にメモリが確保できません。";
 
 ClassicLoadResult Fail(std::string message) {
     ClassicLoadResult result;
@@ -50,7 +52,7 @@ ClassicLoadResult LoadClassicChartFile(const std::string& path, int32_t hiSpeedT
         }
     } catch (const std::bad_alloc&) {
         KitFileClose(handle);
-        return Fail(kMessageTextBufferNotGrown);
+        return Fail(kMessageTextNotGrown);
     }
     KitFileClose(handle);
     chart.startBpm = file.bpm;
@@ -64,7 +66,7 @@ ClassicLoadResult LoadClassicChartFile(const std::string& path, int32_t hiSpeedT
         if (random == 3) RedrawClassicKindsHran(chart.kinds, openPart, draw);
     } catch (const std::bad_alloc&) {
         chart = ClassicChart{};
-        return Fail(kMessageTextBufferNotGrown);
+        return Fail(kMessageTextNotGrown);
     }
     ClassicLoadResult result;
     result.ok = true;
