@@ -10,8 +10,16 @@ cxx=${CLANGXX:-clang++}
 flags="-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$src"
 rules="$src/play/chart_parse.cpp $src/play/chart_load.cpp $src/play/lane_shuffle.cpp $src/play/play_clock.cpp $src/classic/classic_chart.cpp $src/classic/classic_judge.cpp $src/classic/classic_result.cpp $src/library/song_scan.cpp $src/library/chart_statistics.cpp $src/kit/files.cpp $src/kit/text_encoding.cpp"
 
+command -v ccache > /dev/null 2>&1 && cxx="ccache $cxx"
+# The game sources are compiled once and shared by every target.
+objects=""
+for source in $rules; do
+    object="$work/$(basename "$source" .cpp).o"
+    $cxx $(echo "$flags" | sed 's/-fsanitize=fuzzer,/-fsanitize=fuzzer-no-link,/') -c "$source" -o "$object"
+    objects="$objects $object"
+done
 for target in chart_parse_fuzz library_readers_fuzz classic_chart_fuzz; do
-    $cxx $flags -o "$work/$target" "$src/fuzz/$target.cpp" $rules
+    $cxx $flags -o "$work/$target" "$src/fuzz/$target.cpp" $objects
 done
 
 # Seeds: small charts and files of the kinds the game reads.
