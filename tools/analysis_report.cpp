@@ -20,6 +20,13 @@ std::string Format(const char* format, ...) {
 
 const char* KindText(int32_t kind) { return kind < 0 ? "早" : kind > 0 ? "遅" : ""; }
 
+// The legend lines (4) to (9), shared by both tables.
+std::string BoostLegend() {
+    return std::string("(4)x2ボーナス対象の最初のノート (5)x2ボーナス対象の最終ノート") + kEol +
+           "(6) (4)のワイリングノートからの秒数 (7) (5)のワイリングノートからの秒数" + kEol +
+           "(8)遅延によって増えたComboボーナス対象のNote数 (9)x2倍ボーナス対象のNote数" + kEol;
+}
+
 std::string Rule() { return std::string(59, '-') + kEol; }
 
 // t(n) - t as "%6.3f", or "-----" when note n does not exist.
@@ -42,9 +49,7 @@ std::string DelayReportHeader(int32_t noteCount, int32_t fund, int32_t lastNoteV
     s += std::string("num = ワイリングNo ,score = Comboボーナス＋2倍ボーナスの合計値") + kEol;
     s += kEol;
     s += std::string("(1)ノートNo (2)ワイリング最速位置 (3)ワイリング最遅位置") + kEol;
-    s += std::string("(4)x2ボーナス対象の最初のノート (5)x2ボーナス対象の最終ノート") + kEol;
-    s += std::string("(6) (4)のワイリングノートからの秒数 (7) (5)のワイリングノートからの秒数") + kEol;
-    s += std::string("(8)遅延によって増えたComboボーナス対象のNote数 (9)x2倍ボーナス対象のNote数") + kEol;
+    s += BoostLegend();
     s += Rule();
     return s;
 }
@@ -55,9 +60,7 @@ std::string DelayReportIsolatedHeader() {
     s += kEol;
     s += std::string("------(前後のワイリングノートとの間隔がが4秒以上)------") + kEol;
     s += std::string("(1)ワイリング最速位置 (2)ワイリング最遅位置 (3)Comboボーナス＋2倍ボーナスの合計値") + kEol;
-    s += std::string("(4)x2ボーナス対象の最初のノート (5)x2ボーナス対象の最終ノート") + kEol;
-    s += std::string("(6) (4)のワイリングノートからの秒数 (7) (5)のワイリングノートからの秒数") + kEol;
-    s += std::string("(8)遅延によって増えたComboボーナス対象のNote数 (9)x2倍ボーナス対象のNote数") + kEol;
+    s += BoostLegend();
     s += std::string("(10)最高スコアかどうか(画像の赤い範囲=2,黄色い範囲=1") + kEol;
     s += Rule();
     return s;

@@ -233,10 +233,59 @@ GroupBest FindGroupBestExhaustive(const std::vector<GroupMember>& members, const
 
 namespace {
 
-// The state after a member: the doubled range still open, [g, f]; f is always that member's b.
-uint64_t StateKey(int32_t g, int32_t f) { return static_cast<uint64_t>(static_cast<uint32_t>(g)) << 32 | static_cast<uint32_t>(f); }
-int32_t StateG(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key >> 32)); }
+// The state after a member is the doubled range still open, [g, f], where f is that member's b.
+// Its points v(g) + ... + v(f_close) are counted as -P(g) when the range opens and P(f_close + 1)
+// when it closes, which is exact whenever g <= f_close: always once a second wailing has joined the
+// range (each wailing comes before the next wailing note is judged, and b never lies before its
+// own note). So such states differ only in f. A range opened by one wailing with a >= b would
+// count nothing if it closed at once; it keeps its g until the next member decides.
+constexpr uint64_t kOpenedEmpty = uint64_t{1} << 63;
+uint64_t FoldedState(int32_t f) { return static_cast<uint32_t>(f); }
+uint64_t EmptyState(int32_t g, int32_t f) {
+    return kOpenedEmpty | static_cast<uint64_t>(static_cast<uint32_t>(g)) << 32 | static_cast<uint32_t>(f);
+}
+bool IsEmptyState(uint64_t key) { return (key & kOpenedEmpty) != 0; }
+int32_t StateG(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key >> 32) & 0x7FFFFFFF); }
 int32_t StateF(uint64_t key) { return static_cast<int32_t>(static_cast<uint32_t>(key)); }
+
+int64_t Prefix(const ValueSums& sums, int32_t n) { return sums.Sum(0, n - 1); }
+
+// Points counted when the range of this state closes.
+int64_t ClosingPoints(uint64_t state, const ValueSums& sums) {
+    return IsEmptyState(state) ? 0 : Prefix(sums, StateF(state) + 1);
+}
+
+// Greater total first, then the smaller key.
+template <typename V>
+bool Better(const V& x, const V& y) {
+    return x.total > y.total || (x.total == y.total && x.key < y.key);
+}
+
+// Member m's option o taken in a state (none for the first member): the points it adds now and
+// the state after it.
+struct Transition {
+    int64_t gain = 0;
+    uint64_t next = 0;
+};
+Transition Take(const WailingOption& o, const uint64_t* state, const ValueSums& sums) {
+    Transition tr;
+    tr.gain = ComboBonus(o.comboNote);
+    const int32_t a = o.comboNote;
+    const int32_t b = o.boostEnd;
+    if (state == nullptr || StateF(*state) < a + 1) {
+        if (state != nullptr) tr.gain += ClosingPoints(*state, sums);
+        if (a + 1 <= b) {
+            tr.gain -= Prefix(sums, a + 1);
+            tr.next = FoldedState(b);
+        } else {
+            tr.next = EmptyState(a + 1, b);
+        }
+    } else {
+        if (IsEmptyState(*state)) tr.gain -= Prefix(sums, StateG(*state));
+        tr.next = FoldedState(b);
+    }
+    return tr;
+}
 
 }  // namespace
 
@@ -257,36 +306,9 @@ void GroupSearch::Step() {
     ++stepsDone_;
 }
 
-namespace {
-
-// Greater total first, then the smaller key.
-template <typename V>
-bool Better(const V& x, const V& y) {
-    return x.total > y.total || (x.total == y.total && x.key < y.key);
-}
-
-// Member m's option o taken in state (g, f): the points it adds now and the state after it.
-struct Transition {
-    int64_t gain = 0;
-    uint64_t next = 0;
-};
-Transition Take(const WailingOption& o, bool first, int32_t g, int32_t f, const ValueSums& sums) {
-    Transition tr;
-    tr.gain = ComboBonus(o.comboNote);
-    if (first || f < o.comboNote + 1) {
-        if (!first) tr.gain += sums.Sum(g, f);
-        tr.next = StateKey(o.comboNote + 1, o.boostEnd);
-    } else {
-        tr.next = StateKey(g, o.boostEnd);
-    }
-    return tr;
-}
-
-}  // namespace
-
 void GroupSearch::Forward(size_t m) {
     const std::vector<WailingOption>& options = *members_[m].options;
-    std::unordered_map<uint64_t, Value>& out = stages_[m];
+    Stage& out = stages_[m];
     auto offer = [&out](uint64_t state, const Value& v) {
         auto [it, inserted] = out.emplace(state, v);
         if (!inserted && Better(v, it->second)) it->second = v;
@@ -295,12 +317,12 @@ void GroupSearch::Forward(size_t m) {
         if (!OptionValid(members_, m, o)) continue;
         const int32_t key = OptionKey(o, members_[m].timeSec);
         if (m == 0) {
-            const Transition tr = Take(o, true, 0, 0, sums_);
+            const Transition tr = Take(o, nullptr, sums_);
             offer(tr.next, Value{tr.gain, key});
             continue;
         }
         for (const auto& [state, value] : stages_[m - 1]) {
-            const Transition tr = Take(o, false, StateG(state), StateF(state), sums_);
+            const Transition tr = Take(o, &state, sums_);
             offer(tr.next, Value{value.total + tr.gain, value.key + key});
         }
     }
@@ -311,18 +333,20 @@ void GroupSearch::Forward(size_t m) {
 void GroupSearch::WalkBack() {
     const size_t count = members_.size();
     Value optimum{-1, 0};
+    bool any = false;
     for (const auto& [state, value] : stages_[count - 1]) {
-        const Value v{value.total + sums_.Sum(StateG(state), StateF(state)), value.key};
-        if (optimum.total < 0 || Better(v, optimum)) optimum = v;
+        const Value v{value.total + ClosingPoints(state, sums_), value.key};
+        if (!any || Better(v, optimum)) optimum = v;
+        any = true;
     }
     std::vector<uint64_t> targets;
     for (const auto& [state, value] : stages_[count - 1])
-        if (value.total + sums_.Sum(StateG(state), StateF(state)) == optimum.total && value.key == optimum.key)
+        if (value.total + ClosingPoints(state, sums_) == optimum.total && value.key == optimum.key)
             targets.push_back(state);
     std::vector<int32_t> chosen(count, 0);
     for (size_t m = count; m-- > 0;) {
         const std::vector<WailingOption>& options = *members_[m].options;
-        const std::unordered_map<uint64_t, Value>& here = stages_[m];
+        const Stage& here = stages_[m];
         std::sort(targets.begin(), targets.end());
         auto isTarget = [&targets](uint64_t s) { return std::binary_search(targets.begin(), targets.end(), s); };
         for (size_t oi = 0; oi < options.size(); ++oi) {
@@ -331,12 +355,12 @@ void GroupSearch::WalkBack() {
             const int32_t key = OptionKey(o, members_[m].timeSec);
             std::vector<uint64_t> previous;
             if (m == 0) {
-                const Transition tr = Take(o, true, 0, 0, sums_);
-                const auto it = here.find(tr.next);
-                if (isTarget(tr.next) && it->second.total == tr.gain && it->second.key == key) previous.push_back(0);
+                const Transition tr = Take(o, nullptr, sums_);
+                if (isTarget(tr.next) && here.at(tr.next).total == tr.gain && here.at(tr.next).key == key)
+                    previous.push_back(0);
             } else {
                 for (const auto& [state, value] : stages_[m - 1]) {
-                    const Transition tr = Take(o, false, StateG(state), StateF(state), sums_);
+                    const Transition tr = Take(o, &state, sums_);
                     if (!isTarget(tr.next)) continue;
                     const Value& reached = here.at(tr.next);
                     if (reached.total == value.total + tr.gain && reached.key == value.key + key)

@@ -33,7 +33,7 @@ void ShowWrittenTexts(const char* firstLine, const std::string& path) {
 }
 
 void ShowExportProblem(const std::string& messageUtf8) {
-    KitDebugPrint("export: %s", messageUtf8.c_str());
+    KitDebugPrint("export failed: %s", messageUtf8.c_str());
     ShowMessageAndWait(messageUtf8.c_str());
 }
 

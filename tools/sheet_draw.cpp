@@ -200,7 +200,7 @@ std::string SaveSheet(const Sheet& sheet, const std::string& path) {
 }
 
 void ReportMissingImages(const SheetImages& im) {
-    if (!im.missing.empty()) KitDebugPrint("export: images missing, drawn without them: %s", im.missing.c_str());
+    if (!im.missing.empty()) KitDebugPrint("sheet: drawn without the missing images %s", im.missing.c_str());
 }
 
 std::string Fixed3(double value) {

@@ -183,6 +183,26 @@ TEST(AnalysisGroups, OverlappingBoostsCountOnceAndShowUnderTheLaterWailing) {
     for (int n = 0; n < 4; ++n) EXPECT_EQ(records[n].boostFlag, n >= 1 ? 1 : 0) << n;
 }
 
+// With a window longer than the boost a wailing may judge notes past its boost's end (a > b): its
+// doubled range is empty, worth nothing rather than a negative sum. Notes are worth 264 x (n + 1).
+TEST(AnalysisGroups, RangeEndingBeforeItsComboNoteCountsNothing) {
+    const ValueSums sums(NoteValues(100));
+    std::vector<WailingEntry> entries(2);
+    entries[0].note = 0;
+    entries[0].options = {Option(0, 1, 0, 0), Option(1, 2, 2, 1)};
+    entries[1].note = 5;
+    entries[1].timeSec = 2.0;
+    entries[1].options = {Option(2, 3, 5, 6)};
+    WailingGroup group;
+    group.members = {0, 1};
+    // Bonuses 300 + 600 and note 6 doubled.
+    for (const GroupBest& best : {FindGroupBestExhaustive(MembersOf(entries, group), sums),
+                                  FindGroupBestFast(MembersOf(entries, group), sums)}) {
+        EXPECT_EQ(best.total, 300 + 600 + 264 * 7);
+        EXPECT_EQ(best.options, (std::vector<int32_t>{1, 0}));
+    }
+}
+
 TEST(AnalysisMarks, OnTimeFirstThenTheWidestWindow) {
     struct Case {
         std::vector<WailingOption> options;
@@ -287,6 +307,24 @@ TEST(AnalysisReport, LastNoteWailingAndChartsWithoutWailingsOrNotes) {
               std::string("combo = 0 \r\nfund = 0 \r\nover_time = 0.020s\r\n") + kHeaderLegend + kIsolatedLegend);
 }
 
+// A long chart with a wailing every 97 notes, the last note one of them: every wailing is
+// reported, the last one as "--LastNote--", and every chosen option's boost is flagged.
+TEST(AnalysisReport, TwentyThousandNotes) {
+    std::vector<double> times;
+    for (int n = 0; n < 20000; ++n) times.push_back(n * 0.075);
+    std::vector<int> wailings;
+    for (int n = 0; n < 19900; n += 97) wailings.push_back(n);
+    wailings.push_back(19999);
+    std::vector<WailingRecord> records = Records(times, wailings);
+    const std::string report = AnalyseDelays(records, AnalysisSettings{}, GroupSearchMethod::kFast);
+    EXPECT_NE(report.find("num=" + std::to_string(wailings.size()) + " (20000)\r\n"), std::string::npos);
+    EXPECT_EQ(report.substr(report.size() - 14), "--LastNote--\r\n");
+    int marked = 0;
+    for (const int n : wailings)
+        for (const WailingOption& o : records[n].options) marked += o.mark == 2;
+    EXPECT_EQ(marked, static_cast<int>(wailings.size()));
+}
+
 // Charts on a coarse time grid (so that many combinations tie) with random wailings and settings:
 // the fast search must leave the same report, marks, windows and boost flags as the exhaustive one.
 TEST(AnalysisSearch, FastSearchMatchesExhaustiveOnGeneratedCharts) {
@@ -305,9 +343,11 @@ TEST(AnalysisSearch, FastSearchMatchesExhaustiveOnGeneratedCharts) {
         std::vector<int> wailings;
         for (int i = 0; i < n; ++i)
             if (std::uniform_int_distribution<int>(0, 3)(rng) == 0) wailings.push_back(i);
-        const int32_t overs[] = {0, 20, 20, 50, 125, 250};
+        // A tolerance above 2 s makes windows longer than the boost, where a wailing can judge
+        // notes past the end of its own boost.
+        const int32_t overs[] = {0, 20, 20, 50, 125, 250, 2500};
         const AnalysisSettings s =
-            Perfects(rng() % 2 == 0, rng() % 2 == 0, rng() % 2 == 0, overs[std::uniform_int_distribution<int>(0, 5)(rng)]);
+            Perfects(rng() % 2 == 0, rng() % 2 == 0, rng() % 2 == 0, overs[std::uniform_int_distribution<int>(0, 6)(rng)]);
         std::vector<WailingRecord> fast = Records(times, wailings);
         // Keep the exhaustive side small.
         {

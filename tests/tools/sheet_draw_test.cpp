@@ -168,6 +168,23 @@ TEST_F(SheetTest, SheetsTooLargeAreRefusedWithAMessage) {
     EXPECT_FALSE(folder.Exists("huge.png"));
 }
 
+// 20 000 sixteenths at 200 BPM (8.55 pixels apart) with bars every 137 pixels: 86 columns.
+TEST_F(SheetTest, TwentyThousandNotes) {
+    ChartContext chart;
+    chart.chartCode = 16;
+    for (int32_t i = 0; i < 20000; ++i) {
+        chart.notes.push_back(Note(i % 5, i % 50 == 10 ? 34 : 0));
+        chart.notePositions.push_back(static_cast<int32_t>(i * 8.55));
+    }
+    for (int32_t y = 0; y <= chart.notePositions.back() + 400; y += 137) chart.barLines.push_back(y + 2);
+    const cv::Mat sheet = Export(chart);
+    ASSERT_FALSE(sheet.empty());
+    // Each column spans 14 bars (14 x 137 = 1918; 15 x 137 = 2055 > 2000) and ends 2 pixels before
+    // its last bar line.
+    const int32_t columns = (static_cast<int32_t>(chart.barLines.size()) - 2) / 14 + 1;
+    EXPECT_EQ(sheet.cols, (columns + 1) * 176 + 88);
+}
+
 // The delay sheet of the hand-worked chart of the analysis tests: notes at 0, 0.5, 2.5, 3.2 s,
 // a wailing on note 0 whose chosen window is [0.2, 0.5] s, boosting notes 1 to 3.
 TEST_F(SheetTest, DelaySheetDrawsTheChosenWindowAndBoostedHeads) {
