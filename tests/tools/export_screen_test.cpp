@@ -94,4 +94,23 @@ TEST(ExportScreen, EscHeldDuringTheAnalysisStopsItWithoutASheet) {
     EXPECT_FALSE(sh::Exists(root + "/delay_output_img/Circuit Breaker/Circuit Breaker_MstG5.png"));
 }
 
+// A report that cannot be written (a file stands where its folder should be) is said on the
+// screen, and no sheet is made.
+TEST(ExportScreen, UnwritableReportIsShownAndMakesNoSheet) {
+    const std::string root = sh::MakeProgramFolder("export-delay-unwritable");
+    sh::WriteText(root + "/delay_output_img", "not a folder");
+    const sh::RunResult run = RunExport(root, 4, "200 key down Space\n202 key up Space\n", "150");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("export failed: delay_output_img/Circuit Breaker/Circuit Breaker_delay_MstG5.txt "),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("export: "), std::string::npos) << run.output;
+    const sh::Picture shown = sh::LoadPicture(sh::CapturePath(run, 150));
+    ASSERT_TRUE(shown.ok());
+    int white = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 400; ++x) white += shown.at(x, y) == 0xFFFFFF;
+    EXPECT_GT(white, 50) << "no message";
+}
+
 }  // namespace
