@@ -12,6 +12,7 @@ struct CommandLine {
     std::string playChart;       // --chart STEM
     std::string chartInfoFile;   // --chart-info FILE
     int speedTenths = 10;        // --speed TENTHS (with --chart-info)
+    bool update = false;         // --update: version check and self-update without a window
     std::string error;           // set when the options cannot be read
 };
 
