@@ -8,11 +8,13 @@ seconds=${3:-15}
 mkdir -p "$work"
 cxx=${CLANGXX:-clang++}
 flags="-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$src"
-rules="$src/play/chart_parse.cpp $src/play/chart_load.cpp $src/play/lane_shuffle.cpp $src/library/song_scan.cpp $src/library/chart_statistics.cpp $src/kit/files.cpp $src/kit/text_encoding.cpp $src/update/update_rules.cpp"
+rules="$src/play/chart_parse.cpp $src/play/chart_load.cpp $src/play/lane_shuffle.cpp $src/library/song_scan.cpp $src/library/chart_statistics.cpp $src/kit/files.cpp $src/kit/text_encoding.cpp"
 
-for target in chart_parse_fuzz library_readers_fuzz update_readers_fuzz; do
+for target in chart_parse_fuzz library_readers_fuzz; do
     $cxx $flags -o "$work/$target" "$src/fuzz/$target.cpp" $rules
 done
+# The update readers need only their own rules.
+$cxx $flags -o "$work/update_readers_fuzz" "$src/fuzz/update_readers_fuzz.cpp" "$src/update/update_rules.cpp"
 
 # Seeds: small charts and files of the kinds the game reads.
 mkdir -p "$work/chart_seeds" "$work/reader_seeds" "$work/update_seeds"
