@@ -52,6 +52,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             needValue(cl.playChart);
         } else if (arg == "--update") {
             cl.update = true;
+        } else if (arg == "--delay-config") {
+            cl.delayConfig = true;
         } else if (arg == "--chart-info") {
             needValue(cl.chartInfoFile);
         } else if (arg == "--speed") {
