@@ -26,19 +26,37 @@ int main(int argc, char** argv) {
     if (library.categories.empty() || library.categories[0].songs.empty()) return 3;
     std::printf("ready\n");
     std::fflush(stdout);
+    // Each run starts with another of the four files (each write flushes to the disk, which can
+    // take long), so that kills soon after the start still land in every writer.
+    const int first = static_cast<int>(getpid() % 4);
     for (int32_t n = 1;; ++n) {
-        Settings settings;
-        settings.TIMING = n % 1000;
-        SaveSettings(settings);
-        Bindings bindings{};
-        bindings[0].value = n;
-        SaveBindings(bindings);
-        RecordWriteInput play;
-        play.rate = n / 100.0;
-        play.perfect = n;
-        play.maxCombo = n;
-        RecordWriter(library, play);
-        RadarOf(library.categories[0].songs[0], 9).values[0] = n % 10000;
-        WriteInfoFile(library, 0, 0, 9);
+        for (int k = 0; k < 4; ++k) {
+            switch ((first + k) % 4) {
+                case 0: {
+                    Settings settings;
+                    settings.TIMING = n % 1000;
+                    SaveSettings(settings);
+                    break;
+                }
+                case 1: {
+                    Bindings bindings{};
+                    bindings[0].value = n;
+                    SaveBindings(bindings);
+                    break;
+                }
+                case 2: {
+                    RecordWriteInput play;
+                    play.rate = n / 100.0;
+                    play.perfect = n;
+                    play.maxCombo = n;
+                    RecordWriter(library, play);
+                    break;
+                }
+                default:
+                    RadarOf(library.categories[0].songs[0], 9).values[0] = n % 10000;
+                    WriteInfoFile(library, 0, 0, 9);
+                    break;
+            }
+        }
     }
 }

@@ -114,10 +114,16 @@ TEST(SettingsText, GarbageGivesValuesThatSurviveASave) {
         const Settings again = ParseSettingsText(FormatSettingsText(s));
         for (int slot = 1; slot < kSettingSlotCount; ++slot) {
             const int32_t* value = SettingBySlot(s, slot);
-            if (value != nullptr && *value >= 0) EXPECT_EQ(*SettingBySlot(again, slot), *value) << kSettingSlotNames[slot];
+            if (value != nullptr && *value >= 0) {
+                EXPECT_EQ(*SettingBySlot(again, slot), *value) << kSettingSlotNames[slot];
+            }
         }
-        if (s.SPEED >= 0) EXPECT_EQ(again.SPEED, s.SPEED / 5 * 5);
-        if (round % 5 == 0) EXPECT_EQ(s.TIMING, 77);
+        if (s.SPEED >= 0) {
+            EXPECT_EQ(again.SPEED, s.SPEED / 5 * 5);
+        }
+        if (round % 5 == 0) {
+            EXPECT_EQ(s.TIMING, 77);
+        }
         const Bindings b = ParseBindingsText(junk);
         for (const ButtonBinding& binding : b) EXPECT_TRUE(binding.kind >= 0 && binding.kind <= 9);
         const SetFile set = ParseSetFileText(&junk);
