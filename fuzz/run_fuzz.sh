@@ -23,6 +23,7 @@ library_readers_fuzz   library/song_scan.cpp play/chart_load.cpp
 settings_readers_fuzz  menus/settings.cpp
 adjust_timer_fuzz      play/chart_load.cpp play/chart_parse.cpp
 line_reader_fuzz
+kd_gvp_fuzz            tools/delay_rules.cpp play/chart_parse.cpp play/chart_load.cpp play/field_view.cpp
 '
 # Sources every target links: files and text encoding.
 common="kit/files.cpp kit/text_encoding.cpp"
