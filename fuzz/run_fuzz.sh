@@ -24,6 +24,7 @@ settings_readers_fuzz  menus/settings.cpp
 adjust_timer_fuzz      play/chart_load.cpp play/chart_parse.cpp
 line_reader_fuzz
 kd_gvp_fuzz            tools/delay_rules.cpp play/chart_parse.cpp play/chart_load.cpp play/field_view.cpp
+classic_chart_fuzz     classic/classic_chart.cpp classic/classic_judge.cpp classic/classic_result.cpp play/chart_parse.cpp play/chart_load.cpp play/play_clock.cpp
 '
 # Sources every target links: files and text encoding.
 common="kit/files.cpp kit/text_encoding.cpp"
