@@ -76,7 +76,10 @@ fi
 server_pid=""
 if [ "$audio" = pulseaudio ] && [ -z "${PULSE_SERVER:-}" ]; then
     # A private server in the bench folder with only a null sink; stopped when the run ends.
-    mkdir -p "$root/pulse"
+    # Fragments of 5 ms, so that the server asks for the game's small buffers one at a time.
+    mkdir -p "$root/pulse/.config/pulse"
+    printf 'default-fragments = 4\ndefault-fragment-size-msec = 5\ndefault-sample-rate = 44100\n' \
+        > "$root/pulse/.config/pulse/daemon.conf"
     HOME="$root/pulse" XDG_RUNTIME_DIR="$root/pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
         --disallow-exit --use-pid-file=no --system=false \
         --load="module-null-sink sink_name=bench" \

@@ -104,8 +104,9 @@ using kitint::VoiceCursor;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxBuffers = 32;
-// The device buffer: 256 frames are 5.8 ms at 44.1 kHz, well inside the 10 ms the output may add.
-constexpr int kDeviceChunkFrames = 256;
+// The device buffer: 441 frames are 10 ms at 44.1 kHz, the most the output may add. Smaller
+// buffers (256 frames) starved the device many times a second on a busy machine.
+constexpr int kDeviceChunkFrames = 441;
 constexpr int kScratchFrames = 4096;
 constexpr int32_t kMinPlayHz = 100;
 constexpr int32_t kMaxPlayHz = kDeviceRate * 16;
@@ -210,7 +211,8 @@ void PlacePendingStarts(AudioState& a, Clock::time_point blockTime) {
 // The device timeline: blocks follow each other without gaps, so each one starts where the last
 // one ended; the callback's own moment, which jitters with the scheduler, only pulls the timeline
 // gently. A callback later than one whole buffer means the device ran dry: the timeline starts
-// again from that moment.
+// again from that moment, and every playing buffer skips the time the device stood still, so that
+// the music stays on the clock rather than falling behind by each gap.
 Clock::time_point NextBlockTime(AudioState& a, Clock::time_point now, int frames) {
     Clock::time_point blockTime = now;
     if (a.epoch > 0) {
@@ -218,6 +220,14 @@ Clock::time_point NextBlockTime(AudioState& a, Clock::time_point now, int frames
         const Clock::duration buffer = std::chrono::nanoseconds(int64_t{a.epochFrames} * 1000000000 / kDeviceRate);
         if (late > buffer) {
             ++a.underruns;
+            const int64_t gap = NanosToFrames(std::chrono::duration_cast<std::chrono::nanoseconds>(late).count());
+            for (auto& [handle, sound] : a.sounds) {
+                for (Buffer& b : sound.buffers) {
+                    if (!b.cursor.playing || b.startPending) continue;
+                    const int64_t left = gap - TakeDelay(b, gap);
+                    if (left > 0) kitint::AdvanceVoice(*sound.pcm, sound.playHz, b.cursor, left);
+                }
+            }
         } else if (late > -4 * buffer) {
             blockTime = a.nextBlockTime + late / 16;
         }
@@ -535,6 +545,9 @@ bool AudioStart(bool headless) {
         a.virtualCarry = 0.0;
         return true;
     }
+    // The mixer's thread fills 10 ms buffers: it asks for real-time scheduling where the system
+    // grants it, so that a busy machine does not starve the device.
+    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) a.sdlAudioStarted = true;
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec have{};
