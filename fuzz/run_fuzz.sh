@@ -24,6 +24,7 @@ settings_readers_fuzz  menus/settings.cpp
 adjust_timer_fuzz      play/chart_load.cpp play/chart_parse.cpp
 line_reader_fuzz
 kd_gvp_fuzz            tools/delay_rules.cpp play/chart_parse.cpp play/chart_load.cpp play/field_view.cpp
+update_readers_fuzz    update/update_rules.cpp
 classic_chart_fuzz     classic/classic_chart.cpp classic/classic_judge.cpp classic/classic_result.cpp play/chart_parse.cpp play/chart_load.cpp play/play_clock.cpp
 '
 # Sources every target links: files and text encoding.
@@ -46,7 +47,6 @@ object_of() {
     echo "$work/obj/$(echo "$1" | tr '/' '_' | sed 's/\.cpp$/.o/')"
 }
 
-# Game sources are compiled once per run and shared by the targets that list them.
 # Every game source the table names is compiled once into one archive; each target links against
 # it, so a target only pulls in what it uses.
 build_archive() {
