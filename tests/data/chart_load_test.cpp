@@ -296,4 +296,27 @@ TEST(ChartLoad, EachFailedTableShowsItsOwnText) {
     EXPECT_TRUE(LoadChart(request, chart, rng, {}, ChartTableFault{true, ChartTable::kTimingRecords}).ok);
 }
 
+TEST(ChartLoad, GarbageChartFilesLoadOrSayWhy) {
+    TempFolder temp;
+    std::string noise;
+    uint32_t state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1103515245u + 12345u;
+        noise += static_cast<char>(state >> 24);
+    }
+    const std::string inputs[] = {noise, "bpm=120\r\nnote=" + noise, "bpm=120\r\nnote=" + std::string(100000, '['),
+                                  "bpm=120\r\nnote=" + std::string(100000, 'r')};
+    for (const std::string& input : inputs) {
+        temp.Write("data/c/s/NovG5.dat", input);
+        const Loaded loaded = Load(temp, 9, 1, 0, 1);
+        if (loaded.result.ok) {
+            EXPECT_EQ(loaded.chart.laneMasks.size(), loaded.chart.notes.size());
+            EXPECT_EQ(loaded.chart.notePositions.size(), loaded.chart.notes.size());
+        } else {
+            // A chart that cannot be played says why.
+            EXPECT_FALSE(loaded.result.message.empty());
+        }
+    }
+}
+
 }  // namespace
