@@ -3,7 +3,6 @@
 #include "menus/song_select.h"
 
 #include <algorithm>
-#include <array>
 
 #include "app/shared_helpers.h"
 #include "kit/files.h"
@@ -88,14 +87,7 @@ void BuildList(SongSelectState& state, const SongLibrary& library) {
     }
 }
 
-bool SelectKeyDown(SongSelectKey key) {
-    static const auto codes = [] {
-        std::array<int, kSongSelectKeyCount> c{};
-        for (int k = 0; k < kSongSelectKeyCount; ++k) c[k] = KitScanCodeByName(kSongSelectKeys[k]);
-        return c;
-    }();
-    return KitKeyDown(codes[key]) != 0;
-}
+bool SelectKeyDown(SongSelectKey key) { return MenuKeyDown(kSongSelectKeys[key]); }
 
 void ReadSelectInput(SongSelectState& state, const Bindings& bindings) {
     state.previousInput = state.input;

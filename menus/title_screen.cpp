@@ -2,11 +2,11 @@
 // the version line.
 #include "menus/title_screen.h"
 
-#include <array>
 #include <cmath>
 
 #include "app/shared_helpers.h"
 #include "kit/kit.h"
+#include "menus/bindings_input.h"
 #include "menus/menu_keys.h"
 
 namespace {
@@ -21,14 +21,7 @@ void LoadTitleImages(TitleState& state) {
     state.loaded = true;
 }
 
-bool TitleKeyDown(TitleKey key) {
-    static const auto codes = [] {
-        std::array<int, kTitleKeyCount> c{};
-        for (int k = 0; k < kTitleKeyCount; ++k) c[k] = KitScanCodeByName(kTitleKeys[k]);
-        return c;
-    }();
-    return KitKeyDown(codes[key]) != 0;
-}
+bool TitleKeyDown(TitleKey key) { return MenuKeyDown(kTitleKeys[key]); }
 
 void ReadMenuKeys(TitleState& state, const SharedSounds& sounds) {
     if (TitleKeyDown(kTitleUp)) {

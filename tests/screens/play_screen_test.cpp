@@ -548,6 +548,23 @@ double ImageShownAt(const sh::Picture& frame, const sh::Picture& image, int x, i
 }
 
 constexpr const char* kMovieSong = "Plektora Classics/Touro no Michi";
+constexpr int64_t kMoviePlayFrames = 3000;
+
+// Three seconds of automatic play of the song with a movie, Esc, captures every N frames.
+sh::RunResult RunMoviePlay(const std::string& name, int32_t movie, int32_t mspeed, int every) {
+    const std::string root = sh::MakeProgramFolder(name);
+    Settings s;
+    s.MOVIE = movie;
+    s.MSPEED = mspeed;
+    s.AUTO = 3;
+    WriteSettings(root, s);
+    sh::RunOptions options;
+    options.script = "play 3000 key down Esc\n";
+    options.captureFrames = "every:" + std::to_string(every);
+    options.maxFrames = kMoviePlayFrames;
+    options.extraArgs = {"--play", kMovieSong, "--chart", "NovG5"};
+    return sh::RunGameHeadless(root, options);
+}
 
 // MOVIE with a music speed other than 100: the movie is turned off when the music starts, and the
 // field stands on the composed static background, not on black.
@@ -555,20 +572,9 @@ TEST(PlayScreen, MovieModeWithAnotherMusicSpeedPlaysOnTheStaticBackground) {
     ASSERT_TRUE(sh::Exists(sh::ContentDir() + "/data/" + kMovieSong + "/movie/main.mpg"));
     for (const int32_t movie : {1, 2}) {
         SCOPED_TRACE(movie);
-        const std::string root = sh::MakeProgramFolder("play-movie-mspeed");
-        Settings s;
-        s.MOVIE = movie;
-        s.MSPEED = 50;
-        s.AUTO = 3;
-        WriteSettings(root, s);
-        sh::RunOptions options;
-        options.script = "play 3000 key down Esc\n";
-        options.captureFrames = "every:30";
-        options.maxFrames = 3000;
-        options.extraArgs = {"--play", kMovieSong, "--chart", "NovG5"};
-        const sh::RunResult run = sh::RunGameHeadless(root, options);
+        const sh::RunResult run = RunMoviePlay("play-movie-mspeed", movie, 50, 30);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        const sh::Picture play = LastCapture(run, 30, options.maxFrames);
+        const sh::Picture play = LastCapture(run, 30, kMoviePlayFrames);
         const sh::Picture bare = BarePlayBackground();
         ASSERT_TRUE(play.ok() && bare.ok());
         // Right of the panels nothing but the background; the lanes and panels are drawn over it.
@@ -587,19 +593,9 @@ TEST(PlayScreen, MoviePanelsStandWhereThePlatesStandAndTheSmallMovieStartsOnBlac
     ASSERT_TRUE(namePlate.ok() && titlePlate.ok());
     for (const int32_t movie : {1, 2}) {
         SCOPED_TRACE(movie);
-        const std::string root = sh::MakeProgramFolder("play-movie-panels");
-        Settings s;
-        s.MOVIE = movie;
-        s.AUTO = 3;
-        WriteSettings(root, s);
-        sh::RunOptions options;
-        options.script = "play 3000 key down Esc\n";
-        options.captureFrames = "every:10";
-        options.maxFrames = 3000;
-        options.extraArgs = {"--play", kMovieSong, "--chart", "NovG5"};
-        const sh::RunResult run = sh::RunGameHeadless(root, options);
+        const sh::RunResult run = RunMoviePlay("play-movie-panels", movie, 100, 10);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        const sh::Picture play = LastCapture(run, 10, options.maxFrames);
+        const sh::Picture play = LastCapture(run, 10, kMoviePlayFrames);
         ASSERT_TRUE(play.ok());
         EXPECT_GT(ImageShownAt(play, namePlate, 240, 230), 0.7) << "name plate not at (240, 230)";
         EXPECT_GT(ImageShownAt(play, titlePlate, 240, 155), 0.5) << "title plate not at (240, 155)";
