@@ -12,6 +12,7 @@ struct CommandLine {
     std::string playChart;       // --chart STEM
     std::string chartInfoFile;   // --chart-info FILE
     int speedTenths = 10;        // --speed TENTHS (with --chart-info)
+    bool delayConfig = false;    // --delay-config: the delay calibration, saved to conf/seq.conf
     std::string error;           // set when the options cannot be read
 };
 

@@ -12,6 +12,7 @@
 #include "menus/song_select.h"
 #include "menus/title_screen.h"
 #include "play/play_screen.h"
+#include "tools/delay_config.h"
 
 #include <cstdio>
 #include <memory>
@@ -64,6 +65,19 @@ void RunSceneLoop(int& sceneId, TitleState& title, SongSelectState& songSelect, 
     }
 }
 
+// Test and tool start: the calibration on the TIMING and AVDELAY of conf/seq.conf, written back as
+// the option screen's save writes it; the program then ends.
+void RunDirectDelayConfig(GameRecords& game) {
+    Settings& s = game.settings;
+    int32_t timing = s.TIMING;
+    int32_t avDelay = s.AVDELAY;
+    DelayConfig(avDelay, timing, s, game.bindings);
+    s.TIMING = timing;
+    s.AVDELAY = avDelay;
+    if (!SaveSettings(s)) std::fprintf(stderr, "delay-config: conf/seq.conf could not be written\n");
+    std::fprintf(stderr, "delay-config: TIMING=%d AVDELAY=%d\n", s.TIMING, s.AVDELAY);
+}
+
 }  // namespace
 
 int RunGame(const CommandLine& commandLine) {
@@ -75,6 +89,7 @@ int RunGame(const CommandLine& commandLine) {
     PlaySelection selection;
     int sceneId = 0;
     game->PlayerMode = 0;
+    game->delayConfig = DelayConfig;
 
     bool settingsOpened = false;
     game->settings = LoadSettings(&settingsOpened);
@@ -102,6 +117,8 @@ int RunGame(const CommandLine& commandLine) {
             std::fprintf(stderr, "PlektoraVX: %s\n", error.c_str());
             exitCode = 2;
         }
+    } else if (commandLine.delayConfig) {
+        RunDirectDelayConfig(*game);
     } else {
         RunSceneLoop(sceneId, *title, *songSelect, *play, selection, *game);
     }

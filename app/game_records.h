@@ -41,4 +41,8 @@ struct GameRecords {
     int PlayerMode = 0;          // 0 one player, 2 one player plus the computer-played second field
     // Test and tool hooks: --play starts one chart directly and ends the program when it returns.
     bool directPlay = false;
+    // The delay calibration screen, run by the option screen on its working AVDELAY and TIMING.
+    // The start-up sets it: the screen lives in a layer above the menus.
+    void (*delayConfig)(int32_t& soundDelay, int32_t& controllerDelay, const Settings& settings,
+                        const Bindings& bindings) = nullptr;
 };

@@ -15,6 +15,8 @@ constexpr int kOptionItemCount = kSettingSlotCount;
 constexpr int kFirstBindingItem = 24;
 constexpr int kLastBindingItem = 33;
 constexpr int kDelayConfigItem = 34;
+constexpr int kTimingItem = 19;
+constexpr int kAvDelayItem = 20;
 constexpr int kOptionPageCount = 6;
 constexpr int kMaxVisibleOptionRows = 11;
 

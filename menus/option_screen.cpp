@@ -278,6 +278,13 @@ int RunLeaveMenu(const OptionVisit& visit) {
     return choice;
 }
 
+// The calibration changes only the working TIMING and AVDELAY; the leaving choice decides what
+// reaches the settings and conf/seq.conf.
+void RunDelayConfig(OptionVisit& visit, const GameRecords& game) {
+    if (game.delayConfig == nullptr) return;
+    game.delayConfig(visit.values[kAvDelayItem], visit.values[kTimingItem], game.settings, game.bindings);
+}
+
 }  // namespace
 
 void RunOptionScreen(GameRecords& game) {
@@ -326,7 +333,8 @@ void RunOptionScreen(GameRecords& game) {
         if (KitKeyDown(KitKey::Enter) != 0) {
             handled = true;
             if (IsBindingItem(item)) CaptureBinding(visit, item);
-            else if (item != kDelayConfigItem) visit.edit = !visit.edit;
+            else if (item == kDelayConfigItem) RunDelayConfig(visit, game);
+            else visit.edit = !visit.edit;
         }
         const int pauseMs = changed ? OptionRepeatPauseMs(visit.changesInARow) : kDefaultPauseMs;
         visit.changesInARow = changed ? visit.changesInARow + 1 : 0;

@@ -53,11 +53,16 @@ int32_t TruncatePosition(double position) {
     return static_cast<int32_t>(position);   // truncates toward zero
 }
 
+// The calibration chart reads the same grammar with two differences: a "^" that follows no length
+// is skipped, and no bar lines are added after the text ends.
+enum class ChartDialect { kPlay, kCalibration };
+
 class ChartTextParser {
 public:
-    ChartTextParser(std::string_view text, int32_t startBpm, int32_t hiSpeedTenths, bool timing, ChartContext& out)
+    ChartTextParser(std::string_view text, int32_t startBpm, int32_t hiSpeedTenths, bool timing, ChartContext& out,
+                    ChartDialect dialect = ChartDialect::kPlay)
         : text_(text), tempo_(startBpm > 0 ? startBpm : 1), hiSpeed_(hiSpeedTenths > 0 ? hiSpeedTenths : 1),
-          timing_(timing), out_(out) {
+          timing_(timing), dialect_(dialect), out_(out) {
         // Bar lines take no characters, so their table is bounded by the text size instead:
         // a signature of tiny bars cannot make the table grow without limit.
         maxBarLines_ = 65536 + 16 * text.size();
@@ -76,7 +81,7 @@ public:
             }
             EndBars();
         }
-        CloseBars();
+        if (dialect_ == ChartDialect::kPlay) CloseBars();
         result_.stoppedAt = static_cast<int32_t>(std::min<size_t>(text_.size(), std::numeric_limits<int32_t>::max()));
         result_.finalPosition = position_;
         return std::move(result_);
@@ -203,7 +208,7 @@ private:
             ReadLength(i);
             return kChartParseOk;
         }
-        if (c == '^') {
+        if (c == '^' && dialect_ == ChartDialect::kPlay) {
             ReadLength(i);   // starts at the "^": the chain of tied lengths only
             if (!out_.notes.empty() && out_.notes.back().longLength != 0)
                 out_.notes.back().longLength = TruncatePosition(position_) - out_.notePositions.back();
@@ -244,6 +249,7 @@ private:
     double tempo_;
     int32_t hiSpeed_;
     bool timing_;
+    ChartDialect dialect_;
     ChartContext& out_;
     ChartParseResult result_;
     size_t maxBarLines_ = 0;
@@ -284,8 +290,10 @@ ChartFileText ReadChartFileText(std::string_view bytes) {
     return file;
 }
 
-ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
-                                bool makeTimingRecords, ChartContext& out) {
+namespace {
+
+ChartParseResult RunChartParser(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
+                                bool makeTimingRecords, ChartDialect dialect, ChartContext& out) {
     out.notes.clear();
     out.notePositions.clear();
     out.wailingRecords.clear();
@@ -300,8 +308,20 @@ ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, in
     out.notes.reserve(noteBound);
     out.notePositions.reserve(noteBound);
     if (makeTimingRecords) out.wailingRecords.reserve(noteBound);
-    ChartTextParser parser(chartText, startBpm, hiSpeedTenths, makeTimingRecords, out);
+    ChartTextParser parser(chartText, startBpm, hiSpeedTenths, makeTimingRecords, out, dialect);
     return parser.Run();
+}
+
+}  // namespace
+
+ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
+                                bool makeTimingRecords, ChartContext& out) {
+    return RunChartParser(chartText, startBpm, hiSpeedTenths, makeTimingRecords, ChartDialect::kPlay, out);
+}
+
+ChartParseResult ParseCalibrationChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
+                                           ChartContext& out) {
+    return RunChartParser(chartText, startBpm, hiSpeedTenths, false, ChartDialect::kCalibration, out);
 }
 
 std::vector<int32_t> MakeBarLineTable(const std::vector<double>& exactPositions, int32_t reverse) {

@@ -43,6 +43,11 @@ struct ChartParseResult {
 ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
                                 bool makeTimingRecords, ChartContext& out);
 
+// The calibration chart (KD.gvp): the same grammar, except that a "^" following no length is
+// skipped and no bar lines are added after the text ends. No timing records.
+ChartParseResult ParseCalibrationChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
+                                           ChartContext& out);
+
 // Integer bar-line table: truncated position + 2, or - 2 with REVERSE.
 std::vector<int32_t> MakeBarLineTable(const std::vector<double>& exactPositions, int32_t reverse);
 std::vector<int32_t> MakeLaneMasks(const std::vector<NoteRecord>& notes);

@@ -192,6 +192,19 @@ void LoadPlayImages(PlayImages& im) {
     KitSetDrawMode(0);
 }
 
+void DrawHitExplosion(int laneX, int judgeImageY, int image, int32_t elapsedMs) {
+    if (elapsedMs < 0 || elapsedMs >= 80) return;
+    if (elapsedMs < 40) {
+        const int b = static_cast<int>(elapsedMs / 0.4 * 2.55);
+        KitSetBrightness(b, b, b);
+        KitDrawImage(laneX - 19, judgeImageY - 17, image, 1);
+        KitSetBrightness(255, 255, 255);
+    } else {
+        KitDrawImage(laneX - 19, judgeImageY - 17, image, 1);
+        KitDrawCircle(laneX + 11, judgeImageY + 12, static_cast<int>(elapsedMs / 0.4 * 0.04), Black(), 1);
+    }
+}
+
 void DrawLaneFrame(int32_t dark, int32_t judge, int32_t reverse, int32_t left) {
     static FrameImages images;
     LoadFrameImages(images);
@@ -452,16 +465,7 @@ void DrawExplosions(const PlayState& state, const PlayField& field, int shift) {
     for (int lane = 0; lane < kLaneCount; ++lane) {
         const int32_t e = state.clockMs - field.judge.hitMs[lane];
         if (field.judge.hitMs[lane] == kNeverMs || e < 0 || e >= 80) continue;
-        const int x = LaneX(field.options, lane, shift);
-        if (e < 40) {
-            const int b = static_cast<int>(e / 0.4 * 2.55);
-            KitSetBrightness(b, b, b);
-            KitDrawImage(x - 19, j - 17, state.images.explosions[lane], 1);
-            KitSetBrightness(255, 255, 255);
-        } else {
-            KitDrawImage(x - 19, j - 17, state.images.explosions[lane], 1);
-            KitDrawCircle(x + 11, j + 12, static_cast<int>(e / 0.4 * 0.04), Black(), 1);
-        }
+        DrawHitExplosion(LaneX(field.options, lane, shift), j, state.images.explosions[lane], e);
     }
 }
 

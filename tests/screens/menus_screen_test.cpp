@@ -77,6 +77,10 @@ TEST(DefaultBindings, ShareNoKeyWithAnyMenuAndArePlayable) {
     // The play screen's own keys: Esc ends a play, Enter shortens the fades and opens the adjust
     // screen, Up / Down with Shift change the offset there.
     add("play screen", std::array<const char*, 6>{"Esc", "Enter", "Up", "Down", "LeftShift", "RightShift"});
+    // Screens with keys of their own beyond those: the classic song select (G changes the
+    // difficulty, R the part) and the delay calibration (F skips or leaves a phase).
+    add("classic song select", std::array<const char*, 2>{"G", "R"});
+    add("delay calibration", std::array<const char*, 4>{"F", "Left", "Right", "Enter"});
     std::map<int, int> used;   // scan code -> function
     for (int f = 0; f < kFunctionCount; ++f) {
         SCOPED_TRACE(kFunctionNames[f]);

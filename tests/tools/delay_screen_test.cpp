@@ -1,0 +1,244 @@
+// The delay calibration screen through the headless game: the direct start --delay-config and the
+// option screen's DELAYCONFIG item, with picks placed on the phase clock, and the files written.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "play/chart.h"
+#include "play/chart_parse.h"
+#include "tests/screens/screen_harness.h"
+
+namespace sh = screen_harness;
+
+namespace {
+
+// Frame at which the waiting state of phase one surely shows (the scan of a folder without songs
+// and the calibration's one-second pause are over well before).
+constexpr int kWaitingFrame = 100;
+
+// A program folder as a first start lays it out (without the demo songs, which the calibration
+// does not read): the first-time keyboard bindings of scripts/layout.sh, with the pick on Up and
+// Down, and the default settings.
+std::string ProgramFolder(const std::string& name) {
+    const std::string root = sh::MakeProgramFolder(name, {false, true});
+    sh::WriteText(root + "/conf/key.conf", "89\r\n87\r\n66\r\n85\r\n65\r\n14\r\n16\r\n2\r\n8\r\n4\r\n"
+                                           "2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n");
+    return root;
+}
+
+struct DelayOutcome {
+    int timing = -1;
+    int avDelay = -1;
+};
+
+DelayOutcome ReadOutcome(const sh::RunResult& run) {
+    DelayOutcome out;
+    std::smatch m;
+    static const std::regex kLine("delay-config: TIMING=(-?\\d+) AVDELAY=(-?\\d+)");
+    if (std::regex_search(run.output, m, kLine)) {
+        out.timing = std::stoi(m[1]);
+        out.avDelay = std::stoi(m[2]);
+    }
+    return out;
+}
+
+std::string SeqValue(const std::string& root, const std::string& key) {
+    const std::string conf = "\n" + sh::ReadText(root + "/conf/seq.conf");
+    const size_t at = conf.find("\n" + key + "=");
+    if (at == std::string::npos) return "";
+    const size_t start = at + key.size() + 2;
+    return conf.substr(start, conf.find('\r', start) - start);
+}
+
+std::string Tap(int frame, const char* key) {
+    return std::to_string(frame) + " key down " + key + "\n" + std::to_string(frame + 1) + " key up " + key + "\n";
+}
+
+// Phase clock at which each of the first notes of KD.gvp meets the judge line, worked out from the
+// scroll (S 10, JUDGE 0): scroll(e) = O +/- 114 * e / 1000 with O = -201 (normal) or -312 (reverse);
+// a note at chart position p meets the line (y 95, or 422 in reverse) once 114 * e / 1000 reaches
+// p + 106 (normal) or p + 110 (reverse).
+std::vector<int> NoteLineTimes(int count, bool reverse) {
+    ChartContext chart;
+    const ChartFileText file = ReadChartFileText(sh::ReadText(sh::ContentDir() + "/KD.gvp"));
+    EXPECT_EQ(ParseCalibrationChartText(file.chartText, file.bpm, 10, chart).error, 0);
+    std::vector<int> times;
+    for (int i = 0; i < count && i < chart.noteCount(); ++i) {
+        const int distance = chart.notePositions[i] + (reverse ? 110 : 106);
+        int e = distance * 1000 / 114;
+        while (114 * e / 1000 < distance) ++e;
+        times.push_back(e);
+    }
+    return times;
+}
+
+// A stroke of PICK(UP) (the Up key in the default bindings) lateMs after each note meets the line.
+std::string PicksAfterNotes(const std::vector<int>& times, int lateMs) {
+    std::string script;
+    for (const int t : times) {
+        script += "play " + std::to_string(t + lateMs) + " key down Up\n";
+        script += "play " + std::to_string(t + lateMs + 60) + " key up Up\n";
+    }
+    return script;
+}
+
+sh::RunResult RunDelayConfig(const std::string& root, const std::string& script, const std::string& captures = "",
+                             int maxFrames = 3000) {
+    sh::RunOptions run;
+    run.script = script;
+    run.captureFrames = captures;
+    run.maxFrames = maxFrames;
+    run.extraArgs = {"--delay-config"};
+    return sh::RunGameHeadless(root, run);
+}
+
+int CountPixels(const sh::Picture& p, int x1, int y1, int x2, int y2, bool (*pred)(uint32_t)) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y)
+        for (int x = x1; x < x2; ++x) n += pred(p.at(x, y)) ? 1 : 0;
+    return n;
+}
+bool IsWhite(uint32_t c) { return c == 0xFFFFFF; }
+bool IsBright(uint32_t c) { return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 300; }
+
+TEST(DelayConfigScreen, PicksAHundredMillisecondsLateStoreATimingNearAHundred) {
+    const std::string root = ProgramFolder("delay-late-picks");
+    const std::vector<int> times = NoteLineTimes(16, false);
+    ASSERT_EQ(times.size(), 16u);
+    // The first pick lands about 3 s into the phase (frame ~280): capture around it for the explosion.
+    std::string captures = "150";
+    for (int f = 270; f < 300; ++f) captures += "," + std::to_string(f);
+    captures += ",850";
+    const sh::RunResult run = RunDelayConfig(
+        root, Tap(kWaitingFrame, "Enter") + PicksAfterNotes(times, 100) + Tap(900, "Enter") + Tap(960, "F"), captures);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const DelayOutcome out = ReadOutcome(run);
+    // 100 ms is 11.4 pixels; a pick fires on the first frame at or after its time, up to one frame
+    // (16.7 ms) later, and the mean of whole pixels converts back with rounding.
+    EXPECT_GE(out.timing, 96) << run.output;
+    EXPECT_LE(out.timing, 117) << run.output;
+    EXPECT_EQ(out.avDelay, 0);
+    EXPECT_EQ(SeqValue(root, "TIMING"), std::to_string(out.timing));
+
+    // The R lane's explosion (cell at x 40, y 68) shows after the first hit, not before the pick.
+    const sh::Picture before = sh::LoadPicture(sh::CapturePath(run, 150));
+    ASSERT_TRUE(before.ok());
+    const int brightBefore = CountPixels(before, 40, 68, 100, 128, IsBright);
+    int brightest = 0;
+    for (int f = 270; f < 300; ++f) {
+        const sh::Picture p = sh::LoadPicture(sh::CapturePath(run, f));
+        if (p.ok()) brightest = std::max(brightest, CountPixels(p, 40, 68, 100, 128, IsBright));
+    }
+    EXPECT_GT(brightest, brightBefore + 100) << "no explosion after the first hit";
+    // The result lists the offsets at x 340 in white.
+    const sh::Picture result = sh::LoadPicture(sh::CapturePath(run, 850));
+    ASSERT_TRUE(result.ok());
+    EXPECT_GT(CountPixels(result, 340, 60, 420, 380, IsWhite), 300);
+}
+
+TEST(DelayConfigScreen, EnterAndFInTheWaitingAndResultStates) {
+    struct Case {
+        const char* name;
+        const char* seq;       // conf/seq.conf before the run
+        std::string script;
+        int timing;
+        int avDelay;
+    };
+    const Case cases[] = {
+        // Phase one without a hit shows sixteen "--" and a mean of 0; Enter stores 0.
+        {"no-hits", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "Enter") + Tap(900, "Enter") + Tap(960, "F"), 0, 12},
+        // F skips phase one, F skips phase two: nothing changes.
+        {"f-f", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "F") + Tap(140, "F"), 37, 12},
+        // The result's F goes on without storing the mean.
+        {"result-f", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "Enter") + Tap(900, "F") + Tap(960, "F"), 37, 12},
+    };
+    for (const Case& c : cases) {
+        const std::string root = ProgramFolder(std::string("delay-states-") + c.name);
+        sh::WriteText(root + "/conf/seq.conf", c.seq);
+        const sh::RunResult run = RunDelayConfig(root, c.script);
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.output;
+        const DelayOutcome out = ReadOutcome(run);
+        EXPECT_EQ(out.timing, c.timing) << c.name << run.output;
+        EXPECT_EQ(out.avDelay, c.avDelay) << c.name;
+        EXPECT_EQ(SeqValue(root, "TIMING"), std::to_string(c.timing)) << c.name;
+        EXPECT_EQ(SeqValue(root, "AVDELAY"), std::to_string(c.avDelay)) << c.name;
+    }
+}
+
+TEST(DelayConfigScreen, PhaseTwoArrowsWithShiftStopAtTheEnds) {
+    struct Case {
+        const char* name;
+        int avDelayBefore;
+        const char* arrow;
+        const char* leaveKey;   // Enter saves, Esc leaves without saving
+        int avDelay;
+    };
+    const Case cases[] = {
+        {"right-to-1000", 0, "Right", "Enter", 1000},
+        {"left-to-0", 25, "Left", "Enter", 0},
+        {"esc-keeps", 25, "Right", "Esc", 25},
+    };
+    for (const Case& c : cases) {
+        const std::string root = ProgramFolder(std::string("delay-phase-two-") + c.name);
+        sh::WriteText(root + "/conf/seq.conf", "AVDELAY=" + std::to_string(c.avDelayBefore) + "\r\n");
+        // Skip phase one, start phase two, hold Shift and the arrow for 150 frames (1500 ms of steps).
+        const std::string script = Tap(kWaitingFrame, "F") + Tap(140, "Enter") + "160 key down LeftShift\n" +
+                                   "161 key down " + c.arrow + "\n311 key up " + c.arrow + "\n312 key up LeftShift\n" +
+                                   Tap(330, c.leaveKey);
+        const sh::RunResult run = RunDelayConfig(root, script, "310");
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.output;
+        const DelayOutcome out = ReadOutcome(run);
+        EXPECT_EQ(out.avDelay, c.avDelay) << c.name << run.output;
+        EXPECT_EQ(out.timing, 10) << c.name;   // the default TIMING, untouched
+    }
+}
+
+TEST(DelayConfigScreen, MissingCalibrationChartIsReportedAndChangesNothing) {
+    const std::string root = ProgramFolder("delay-missing-chart");
+    std::remove((root + "/KD.gvp").c_str());
+    const sh::RunResult run = RunDelayConfig(root, Tap(120, "Space"), "110,200");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const DelayOutcome out = ReadOutcome(run);
+    EXPECT_EQ(out.timing, 10);
+    EXPECT_EQ(out.avDelay, 0);
+    EXPECT_FALSE(sh::Exists(sh::CapturePath(run, 200))) << "the screen did not leave after the key";
+    // The same frame with the chart in place is the waiting state, without the text.
+    const std::string present = ProgramFolder("delay-present-chart");
+    const sh::RunResult normal = RunDelayConfig(present, Tap(120, "F") + Tap(160, "F"), "110");
+    const sh::Picture message = sh::LoadPicture(sh::CapturePath(run, 110));
+    const sh::Picture waiting = sh::LoadPicture(sh::CapturePath(normal, 110));
+    ASSERT_TRUE(message.ok() && waiting.ok());
+    EXPECT_GT(CountPixels(message, 0, 0, 200, 16, IsWhite),
+              CountPixels(waiting, 0, 0, 200, 16, IsWhite) + 100) << "no failure text at the top left";
+}
+
+// Title -> OPTION -> page 5 -> DELAYCONFIG (row 10), with REVERSE and LEFT on; picks 100 ms late;
+// Enter stores the mean, F skips phase two, and the leaving menu's first choice saves the file.
+TEST(DelayConfigScreen, FromTheOptionScreenInReverseScrollSavedByTheLeavingChoice) {
+    const std::string root = ProgramFolder("delay-from-options");
+    sh::WriteText(root + "/conf/seq.conf", "REVERSE=1\r\nLEFT=1\r\nTIMING=10\r\n");
+    std::string script = "5 key down Down\n8 key up Down\n20 key down Enter\n22 key up Enter\n";
+    for (int i = 0; i < 5; ++i) script += Tap(70 + 25 * i, "Right");
+    for (int i = 0; i < 10; ++i) script += Tap(200 + 10 * i, "Down");
+    script += Tap(320, "Enter");   // DELAYCONFIG
+    script += Tap(380, "Enter");   // start phase one
+    script += PicksAfterNotes(NoteLineTimes(16, true), 100);
+    script += Tap(1150, "Enter") + Tap(1200, "F");   // store the mean, skip phase two
+    script += Tap(1260, "Esc") + Tap(1330, "Enter") + "1420 close\n";
+    sh::RunOptions run;
+    run.script = script;
+    run.captureFrames = "310,370,580,1100,1240";
+    run.maxFrames = 2000;
+    const sh::RunResult result = sh::RunGameHeadless(root, run);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const int timing = std::stoi("0" + SeqValue(root, "TIMING"));
+    EXPECT_GE(timing, 96) << sh::ReadText(root + "/conf/seq.conf");
+    EXPECT_LE(timing, 117);
+    EXPECT_EQ(SeqValue(root, "REVERSE"), "1");
+}
+
+}  // namespace
