@@ -1,11 +1,11 @@
-// ADJUST modes and the export stand-in.
+// ADJUST modes and the hand-over to the chart exports.
 #include "play/play_modes.h"
 
 #include <string>
 
-#include "app/shared_helpers.h"
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "tools/export_modes.h"
 
 namespace {
 
@@ -83,7 +83,16 @@ void RunAdjustStep(PlayState& state, const GameRecords& game) {
     state.clockMs = 0;
 }
 
-void ShowExportUnavailable() {
-    KitDebugPrint("play: chart exports are not available yet");
-    ShowMessageAndWait("この出力モードはまだ使えません。");
+void RunExportMode(PlayState& state, const PlaySelection& selection, const GameRecords& game) {
+    const SongCategory& category = game.library.categories[selection.categoryIndex];
+    ExportTarget target;
+    target.categoryFolder = category.folderName;
+    target.songFolder = category.songs[selection.songIndex].folderName;
+    target.chartCode = selection.chartCode;
+    target.hiSpeedTenths = game.settings.SPEED;
+    ChartContext& chart = state.fields[0].chart;
+    if (game.settings.PLAYMODE == 3)
+        RunChartSheetExport(chart, target);
+    else
+        RunDelaySheetExport(chart, target, AnalysisSettingsFrom(game.settings));
 }

@@ -1,5 +1,5 @@
 // The play modes that change how the play screen behaves: the adjust screen of ADJUST and
-// ADJUST+EFFECT, the message of the chart exports, and the second field's set-up.
+// ADJUST+EFFECT, the hand-over to the chart exports, and the second field's set-up.
 #pragma once
 
 #include <string>
@@ -12,5 +12,5 @@
 void RunAdjustStep(PlayState& state, const GameRecords& game);
 // Writes the offset with "%d" to music/AdjustTimer.txt of the song folder; false when it cannot.
 bool WriteMusicOffset(const std::string& songFolder, int32_t offsetMs);
-// PLAYMODE 3 and 4 until the exports exist: a short message, then back to song select.
-void ShowExportUnavailable();
+// PLAYMODE 3 and 4 after the fade-in: the chart sheet, or the delay report and its sheet.
+void RunExportMode(PlayState& state, const PlaySelection& selection, const GameRecords& game);

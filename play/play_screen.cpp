@@ -486,7 +486,7 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     FadeOutSnapshot(game);
     FadeInField(state, game);
     if (s.PLAYMODE == 3 || s.PLAYMODE == 4) {
-        ShowExportUnavailable();
+        RunExportMode(state, selection, game);
         FinishPlay(state, sceneId);
         KitClearScreen();
         DrawLoadingImage();

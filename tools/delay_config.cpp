@@ -96,7 +96,6 @@ DelayStep RunWaiting(DelayVisit& visit, DelayPhase phase) {
     if (!one) visit.workingSoundDelayMs = visit.soundDelay;
     KeyPress enter(KitKey::Enter);
     KeyPress skip(kKeyF);
-    KitClearScreen();
     while (KitPumpMessages() == 0) {
         DrawTimeZeroField(visit.View(Images()), visit.phase);
         DrawWaitingTexts(phase);

@@ -471,7 +471,7 @@ TEST(PlayScreen, StageFailureEndsThePlayWithoutARecord) {
     }
 }
 
-TEST(PlayScreen, ExportModesShowAMessageAndPlayNothing) {
+TEST(PlayScreen, ExportModesWriteTheirFilesAndPlayNothing) {
     for (const int32_t playMode : {3, 4}) {
         SCOPED_TRACE(playMode);
         const std::string root = sh::MakeProgramFolder("play-export");
@@ -485,7 +485,7 @@ TEST(PlayScreen, ExportModesShowAMessageAndPlayNothing) {
         options.maxFrames = 1000;
         const sh::RunResult run = sh::RunGameHeadless(root, options);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_NE(run.output.find("play: chart exports are not available yet"), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("export: "), std::string::npos) << run.output;
         EXPECT_EQ(run.output.find("play: ended"), std::string::npos) << run.output;
         const sh::Picture frame = sh::LoadPicture(sh::CapturePath(run, 140));
         ASSERT_TRUE(frame.ok()) << run.output;

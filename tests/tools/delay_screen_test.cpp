@@ -104,6 +104,7 @@ int CountPixels(const sh::Picture& p, int x1, int y1, int x2, int y2, bool (*pre
 }
 bool IsWhite(uint32_t c) { return c == 0xFFFFFF; }
 bool IsBright(uint32_t c) { return ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) > 300; }
+bool IsBrightColour(uint32_t c) { return IsBright(c) && !IsWhite(c); }   // not a white bar line
 
 TEST(DelayConfigScreen, PicksAHundredMillisecondsLateStoreATimingNearAHundred) {
     const std::string root = ProgramFolder("delay-late-picks");
@@ -134,6 +135,27 @@ TEST(DelayConfigScreen, PicksAHundredMillisecondsLateStoreATimingNearAHundred) {
         if (p.ok()) brightest = std::max(brightest, CountPixels(p, 40, 68, 100, 128, IsBright));
     }
     EXPECT_GT(brightest, brightBefore + 100) << "no explosion after the first hit";
+    // With HIDSUD 4 no note is drawn, but the picks are still judged and the explosions shown.
+    const std::string hidden = ProgramFolder("delay-late-picks-hidsud");
+    sh::WriteText(hidden + "/conf/seq.conf", "HIDSUD=4\r\n");
+    const sh::RunResult stealth = RunDelayConfig(
+        hidden, Tap(kWaitingFrame, "Enter") + PicksAfterNotes(times, 100) + Tap(900, "Enter") + Tap(960, "F"), captures);
+    ASSERT_EQ(stealth.exitCode, 0) << stealth.output;
+    EXPECT_EQ(ReadOutcome(stealth).timing, out.timing) << stealth.output;
+    const sh::Picture shown = sh::LoadPicture(sh::CapturePath(run, 290));
+    const sh::Picture notShown = sh::LoadPicture(sh::CapturePath(stealth, 290));
+    ASSERT_TRUE(shown.ok() && notShown.ok());
+    // The notes below the line (x 59..189, y 130..445) are bright colours; lane lights are dim and
+    // bar lines white.
+    EXPECT_GT(CountPixels(shown, 59, 130, 189, 445, IsBrightColour), 200) << "no notes in the normal run";
+    EXPECT_LT(CountPixels(notShown, 59, 130, 189, 445, IsBrightColour), 20) << "notes drawn with HIDSUD 4";
+    int stealthBrightest = 0;
+    for (int f = 270; f < 300; ++f) {
+        const sh::Picture p = sh::LoadPicture(sh::CapturePath(stealth, f));
+        if (p.ok()) stealthBrightest = std::max(stealthBrightest, CountPixels(p, 40, 68, 100, 128, IsBright));
+    }
+    EXPECT_GT(stealthBrightest, brightBefore + 100) << "no explosion with HIDSUD 4";
+
     // The result lists the offsets at x 340 in white.
     const sh::Picture result = sh::LoadPicture(sh::CapturePath(run, 850));
     ASSERT_TRUE(result.ok());
@@ -155,6 +177,11 @@ TEST(DelayConfigScreen, EnterAndFInTheWaitingAndResultStates) {
         {"f-f", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "F") + Tap(140, "F"), 37, 12},
         // The result's F goes on without storing the mean.
         {"result-f", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "Enter") + Tap(900, "F") + Tap(960, "F"), 37, 12},
+        // The result's Esc runs phase one again from its waiting state: two F then leave.
+        {"result-esc", "TIMING=37\r\nAVDELAY=12\r\n",
+         Tap(kWaitingFrame, "Enter") + Tap(900, "Esc") + Tap(960, "F") + Tap(1000, "F"), 37, 12},
+        // Esc while phase one runs, still down after the 300 ms pause, leaves the whole screen.
+        {"running-esc", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "Enter") + Tap(200, "Esc"), 37, 12},
     };
     for (const Case& c : cases) {
         const std::string root = ProgramFolder(std::string("delay-states-") + c.name);
