@@ -54,6 +54,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             cl.delayConfig = true;
         } else if (arg == "--chart-info") {
             needValue(cl.chartInfoFile);
+        } else if (arg == "--classic") {
+            cl.chartInfoClassic = true;
         } else if (arg == "--speed") {
             if (!ReadInt(value, &number) || number < 1 || number > 1000) {
                 cl.error = "--speed takes the hi-speed in tenths (1 to 1000)";
@@ -67,5 +69,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (!cl.error.empty()) break;
     }
     if (cl.error.empty() && !cl.playSong.empty() && cl.playChart.empty()) cl.error = "--play needs --chart STEM";
+    if (cl.error.empty() && cl.chartInfoClassic && cl.chartInfoFile.empty()) cl.error = "--classic goes with --chart-info FILE";
     return cl;
 }

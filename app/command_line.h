@@ -11,6 +11,7 @@ struct CommandLine {
     std::string playSong;        // --play CATEGORY/SONG
     std::string playChart;       // --chart STEM
     std::string chartInfoFile;   // --chart-info FILE
+    bool chartInfoClassic = false;   // --classic (with --chart-info): a three-button chart
     int speedTenths = 10;        // --speed TENTHS (with --chart-info)
     bool delayConfig = false;    // --delay-config: the delay calibration, saved to conf/seq.conf
     std::string error;           // set when the options cannot be read

@@ -1,14 +1,7 @@
 // Finds a song and chart by name for the --play option.
 #include "app/direct_play.h"
 
-#include <array>
-
-namespace {
-
-constexpr std::array<const char*, 8> kFiveButtonStems = {"NovG5", "NovB5", "RegG5", "RegB5",
-                                                         "ExpG5", "ExpB5", "MstG5", "MstB5"};
-
-}  // namespace
+#include "play/chart.h"
 
 std::string FindPlaySelection(const SongLibrary& library, const std::string& categoryAndSong,
                               const std::string& stem, PlaySelection& selection) {
@@ -17,10 +10,10 @@ std::string FindPlaySelection(const SongLibrary& library, const std::string& cat
     const std::string category = categoryAndSong.substr(0, slash);
     const std::string song = categoryAndSong.substr(slash + 1);
     int chartCode = -1;
-    for (size_t i = 0; i < kFiveButtonStems.size(); ++i) {
-        if (stem == kFiveButtonStems[i]) chartCode = 9 + static_cast<int>(i);
+    for (int code = 0; code < kChartCodeCount; ++code) {
+        if (stem == kChartStems[code]) chartCode = code;
     }
-    if (chartCode < 0) return "--chart takes a five-button stem, NovG5 ... MstB5";
+    if (chartCode < 0) return "--chart takes a chart stem, BscG3 ... ExtO3 or NovG5 ... MstB5";
     for (size_t c = 0; c < library.categories.size(); ++c) {
         const SongCategory& cat = library.categories[c];
         if (cat.folderName != category && cat.name != category) continue;

@@ -5,7 +5,7 @@
 
 #include "app/game_records.h"
 
-// Fills selection from "CATEGORY/SONG" (folder names, or their display names) and a five-button
-// stem (NovG5 ... MstB5). Returns an error text, empty on success.
+// Fills selection from "CATEGORY/SONG" (folder names, or their display names) and a chart stem
+// (classic BscG3 ... ExtO3, five-button NovG5 ... MstB5). Returns an error text, empty on success.
 std::string FindPlaySelection(const SongLibrary& library, const std::string& categoryAndSong,
                               const std::string& stem, PlaySelection& selection);

@@ -110,9 +110,12 @@ int RunGame(const CommandLine& commandLine) {
         game->directPlay = true;
         const std::string error =
             FindPlaySelection(game->library, commandLine.playSong, commandLine.playChart, selection);
-        if (error.empty()) {
+        if (error.empty() && IsFiveButtonChart(selection.chartCode)) {
             sceneId = 7;
             RunPlayScreen(*play, sceneId, selection, *game);
+        } else if (error.empty()) {
+            sceneId = 6;
+            RunClassicPlay(selection, sceneId, *game);
         } else {
             std::fprintf(stderr, "PlektoraVX: %s\n", error.c_str());
             exitCode = 2;

@@ -5,6 +5,7 @@
 
 #include "app/command_line.h"
 #include "app/game.h"
+#include "classic/classic_screens.h"
 #include "play/chart_info.h"
 
 int main(int argc, char** argv) {
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "PlektoraVX: %s\n", commandLine.error.c_str());
         return 2;
     }
+    if (!commandLine.chartInfoFile.empty() && commandLine.chartInfoClassic)
+        return RunClassicChartInfo(commandLine.chartInfoFile, commandLine.speedTenths);
     if (!commandLine.chartInfoFile.empty()) return RunChartInfo(commandLine.chartInfoFile, commandLine.speedTenths);
     if (!commandLine.root.empty() && chdir(commandLine.root.c_str()) != 0) {
         std::fprintf(stderr, "PlektoraVX: cannot enter the program folder %s\n", commandLine.root.c_str());

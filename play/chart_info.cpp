@@ -8,6 +8,20 @@
 
 namespace {
 
+// Shortest text that reads back as the same double, always with a decimal point.
+std::string JsonNumber(double value) {
+    char buffer[40];
+    for (int precision = 1; precision <= 17; ++precision) {
+        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
+        if (std::strtod(buffer, nullptr) == value) break;
+    }
+    std::string text = buffer;
+    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
+    return text;
+}
+
+}  // namespace
+
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
     for (const char ch : text) {
@@ -30,20 +44,6 @@ std::string JsonString(const std::string& text) {
     }
     return out + "\"";
 }
-
-// Shortest text that reads back as the same double, always with a decimal point.
-std::string JsonNumber(double value) {
-    char buffer[40];
-    for (int precision = 1; precision <= 17; ++precision) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-        if (std::strtod(buffer, nullptr) == value) break;
-    }
-    std::string text = buffer;
-    if (text.find_first_of(".eEn") == std::string::npos) text += ".0";
-    return text;
-}
-
-}  // namespace
 
 std::string FormatChartInfo(const ChartContext& chart, const ChartLoadResult& load, const RadarValues& radar) {
     std::string out = "{\"bpm\": " + std::to_string(chart.startBpm) + ", \"notes\": [";

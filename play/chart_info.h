@@ -8,6 +8,9 @@
 #include "play/chart_load.h"
 #include "library/song_library.h"
 
+// A JSON string literal of text (quotes and control characters escaped).
+std::string JsonString(const std::string& text);
+
 // The JSON text (UTF-8, one line, ending in a line feed) for a chart as LoadChartFile left it.
 std::string FormatChartInfo(const ChartContext& chart, const ChartLoadResult& load, const RadarValues& radar);
 

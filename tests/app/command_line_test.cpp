@@ -25,11 +25,15 @@ TEST(CommandLineOptions, ReadsEveryOption) {
 
 TEST(CommandLineOptions, RejectsWhatItCannotRead) {
     for (const auto& args : std::vector<std::vector<const char*>>{
-             {"--bogus"}, {"--root"}, {"--max-frames", "x"}, {"--play", "A/B"}, {"--speed", "0"}}) {
+             {"--bogus"}, {"--root"}, {"--max-frames", "x"}, {"--play", "A/B"}, {"--speed", "0"}, {"--classic"}}) {
         EXPECT_FALSE(Parse(args).error.empty()) << args[0];
     }
     EXPECT_TRUE(Parse({}).error.empty());
     EXPECT_EQ(Parse({"--chart-info", "f.dat", "--speed", "25"}).speedTenths, 25);
+    EXPECT_FALSE(Parse({"--chart-info", "f.dat"}).chartInfoClassic);
+    const CommandLine classic = Parse({"--chart-info", "f.dat", "--classic"});
+    EXPECT_TRUE(classic.error.empty()) << classic.error;
+    EXPECT_TRUE(classic.chartInfoClassic);
 }
 
 }  // namespace

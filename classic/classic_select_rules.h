@@ -1,0 +1,32 @@
+// Rules of the classic song select: which songs it lists, which charts exist, the R and G keys and
+// the rule that moves the current chart onto one the song has. Plain functions. No SDL here.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// Levels of one song indexed by ChartCode 0..16; a classic chart exists when its slot is not 0.
+using ClassicLevels = std::array<int32_t, 17>;
+bool ClassicChartExists(const ClassicLevels& levels, int chartCode);
+
+// The G key: the next existing difficulty of the part ((code + 3) mod 9, else (code + 6) mod 9),
+// or the chart itself.
+int NextClassicDifficulty(const ClassicLevels& levels, int chartCode);
+// The R key: the next part of the difficulty, guitar -> bass -> open -> guitar (existing or not).
+int NextClassicPart(int chartCode);
+// One application of the fixing rule to a chart that does not exist; an existing chart is kept.
+// Two applications always reach an existing chart when the song has one.
+int FixClassicChart(const ClassicLevels& levels, int chartCode);
+
+struct ClassicListEntry {
+    int categoryIndex = 0;
+    int songIndex = 0;
+};
+// Songs whose level slot 0 is not -1, categories from the last to the first, songs in library order.
+// hasClassic[c][s] tells whether song s of category c qualifies.
+std::vector<ClassicListEntry> BuildClassicList(const std::vector<std::vector<bool>>& hasClassic);
+
+// The list's scroll: 35 pixels a row, moving 5 pixels a drawn frame towards 0.
+constexpr int kClassicRowPitch = 35;
+constexpr int kClassicScrollStep = 5;
