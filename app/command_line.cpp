@@ -50,6 +50,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             needValue(cl.playSong);
         } else if (arg == "--chart") {
             needValue(cl.playChart);
+        } else if (arg == "--update") {
+            cl.update = true;
         } else if (arg == "--delay-config") {
             cl.delayConfig = true;
         } else if (arg == "--chart-info") {

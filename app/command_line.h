@@ -13,6 +13,7 @@ struct CommandLine {
     std::string chartInfoFile;   // --chart-info FILE
     bool chartInfoClassic = false;   // --classic (with --chart-info): a three-button chart
     int speedTenths = 10;        // --speed TENTHS (with --chart-info)
+    bool update = false;         // --update: version check and self-update without a window
     bool delayConfig = false;    // --delay-config: the delay calibration, saved to conf/seq.conf
     std::string error;           // set when the options cannot be read
 };

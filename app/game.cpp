@@ -96,7 +96,7 @@ int RunGame(const CommandLine& commandLine) {
     KitConfigure(commandLine.kit);
     if (settingsOpened && game->settings.FULLSCREEN == 1) ChangeWindowMode(1);
     KitSetWindowTitle("PlektoraVX");
-    game->version.CurrentVersion = "1.3.1";
+    game->version.CurrentVersion = kProgramVersion;
     KitSetScreenMode(640, 480, 32, 60);
     if (KitInit() == -1) return -1;
     KitSetDrawTarget(kKitBackBuffer);

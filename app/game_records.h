@@ -7,18 +7,12 @@
 
 #include "library/song_library.h"
 #include "menus/settings.h"
+#include "update/update_rules.h"
 
 struct PlaySelection {
     int categoryIndex = 0;
     int songIndex = 0;
     int chartCode = 9;   // ChartCode: 0..8 classic, 9..16 five-button
-};
-
-// Version check outcome (filled by the start-up; 2 until the update issue lands).
-struct VersionInfo {
-    std::string CurrentVersion = "1.3.1";
-    std::string NewestVersion;
-    int VersionCheckResult = 2;   // 0 a newer version exists, 1 up to date, 2 could not check
 };
 
 struct SharedSounds {
@@ -33,7 +27,7 @@ struct GameRecords {
     Bindings bindings{};
     SetFile setFile;
     SongLibrary library;
-    VersionInfo version;
+    VersionInfo version;         // the version check and the update server (update/update_rules.h)
     SharedSounds sounds;
     int ScreenSnapshot = -1;     // 640x480 off-screen image for the fade into play
     int SongPicture = -1;        // the chosen song's picture (song select -> play)

@@ -7,6 +7,7 @@
 #include "app/game.h"
 #include "classic/classic_screens.h"
 #include "play/chart_info.h"
+#include "update/self_update.h"
 
 int main(int argc, char** argv) {
     const CommandLine commandLine = ParseCommandLine(argc, argv);
@@ -21,5 +22,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "PlektoraVX: cannot enter the program folder %s\n", commandLine.root.c_str());
         return 2;
     }
+    if (commandLine.update) return RunDirectUpdate(".");
     return RunGame(commandLine);
 }

@@ -8,6 +8,7 @@
 #include "library/skill_table.h"
 #include "library/song_scan.h"
 #include "menus/settings.h"
+#include "update/version_check.h"
 
 namespace {
 
@@ -44,9 +45,8 @@ void RunLibraryScan(GameRecords& game) {
     KitRegisterFontFile(kPrivateFontFile);
     BuildSkillTable(game.library, game.setFile.newVer);
     DrawProgressFrame(4);
-    // The version check against the update server belongs here; until it exists the result is
-    // "could not check".
-    game.version.VersionCheckResult = 2;
+    game.version.server = LoadUpdateConf(".");
+    game.version.VersionCheckResult = CheckVersion(game.version);
     DrawProgressFrame(5);
     KitWait(100);
 }

@@ -4,6 +4,7 @@
 
 #include "app/game_records.h"
 
-// Fills game.library, game.bindings, game.setFile and game.version.VersionCheckResult. Runs in
+// Fills game.library, game.bindings, game.setFile and game.version (the
+// update server from conf/update.conf and the version check's result). Runs in
 // the program folder (reads data/ and conf/ of the current folder).
 void RunLibraryScan(GameRecords& game);

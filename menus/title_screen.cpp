@@ -8,6 +8,8 @@
 #include "kit/kit.h"
 #include "menus/bindings_input.h"
 #include "menus/menu_keys.h"
+#include "update/self_update.h"
+#include "update/update_screen.h"
 
 namespace {
 
@@ -69,25 +71,50 @@ void DrawStatusLine(const TitleState& state) {
     KitDrawTextFormat(5, 460, KitColor(200, 200, 200), "%s", state.UpdateStatusText.c_str());
 }
 
-}  // namespace
-
-std::string TitleStatusText(const VersionInfo& version) {
-    if (version.VersionCheckResult == 0) {
-        return "最新バージョン" + version.NewestVersion + "が公開されています(現在 " + version.CurrentVersion +
-               ")　アップデート⇒";
-    }
-    if (version.VersionCheckResult == 1) return "現在最新バージョンです " + version.CurrentVersion;
-    return "バージョンが確認できませんでした";
+bool UpdateLinkShown(const TitleState& state, const VersionInfo& version) {
+    return version.VersionCheckResult == 0 && state.updateState == 1;
 }
+
+bool PointerOnUpdateLink(const TitleState& state) {
+    return state.mouseX > state.statusWidth + 10 && state.mouseX < state.statusWidth + 55 && state.mouseY >= 457 &&
+           state.mouseY <= 475;
+}
+
+void DrawUpdateLink(const TitleState& state) {
+    const uint32_t colour = PointerOnUpdateLink(state) ? KitColor(200, 0, 200) : KitColor(0, 255, 255);
+    KitDrawText(state.statusWidth + 15, 460, "Click!", colour);
+}
+
+// One attempt per visit: the link disappears once it has been clicked.
+void RunUpdateFromLink(TitleState& state, const VersionInfo& version) {
+    const bool done = RunSelfUpdate(".", version, state.UpdateStatusText, [&state](const std::string& message) {
+        ShowUpdateMessage(state.backgroundImage, state.titleImage, message);
+    });
+    state.updateState = done ? 2 : 0;
+}
+
+// After a completed update the program must be started again: the title shows the success line
+// until Enter is down, then the program ends.
+void WaitForEnterAfterUpdate(const TitleState& state) {
+    while (KitPumpMessages() == 0) {
+        DrawTitleBackdrop(state);
+        DrawStatusLine(state);
+        KitPresent();
+        if (KitKeyDown(KitKey::Enter) != 0) break;
+    }
+}
+
+}  // namespace
 
 void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game) {
     KitSetFontSize(12);
     if (!state.loaded) {
         LoadTitleImages(state);
-        state.UpdateStatusText = TitleStatusText(game.version);
+        state.UpdateStatusText = VersionStatusText(game.version);
     }
     state.updateState = 1;
     KitShowCursor(1);
+    if (game.version.VersionCheckResult == 0) state.statusWidth = KitTextWidth(state.UpdateStatusText.c_str());
 
     while (KitPumpMessages() == 0) {
         KitMousePos(&state.mouseX, &state.mouseY);
@@ -96,10 +123,20 @@ void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game) {
         DrawTitle(state);
         state.pulsePhase += 0.25;
         DrawStatusLine(state);
+        if (UpdateLinkShown(state, game.version)) {
+            DrawUpdateLink(state);
+            if (PointerOnUpdateLink(state) && (KitMouseButtons() & kKitMouseLeft) != 0)
+                RunUpdateFromLink(state, game.version);
+        }
         KitPresent();
         if (state.waitFlag) {
             KitWait(kStepPauseMs);
             state.waitFlag = false;
+        }
+        if (state.updateState == 2) {
+            WaitForEnterAfterUpdate(state);
+            sceneId = 5;
+            break;
         }
         if (TitleKeyDown(kTitleEnter)) {
             if (state.selection != 5) KitPlaySound(game.sounds.SoundDecide, kKitPlayBackground);

@@ -22,9 +22,8 @@ struct TitleState {
     int mouseX = 0;
     int mouseY = 0;
     int updateState = 1;                          // 1 link offered, 0 attempt failed, 2 update completed
+    int statusWidth = 0;                          // pixel width of the status line (places the link)
 };
 
 // Runs until an entry is chosen; writes the next SceneId (1 to 5).
 void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game);
-// The status line for a version check result (0 newer version, 1 up to date, else unknown).
-std::string TitleStatusText(const VersionInfo& version);

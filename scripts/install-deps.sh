@@ -12,6 +12,8 @@ packages=(
   fonts-ipafont-gothic fonts-ipafont-mincho fonts-dejavu-core
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
+  libcurl4-openssl-dev libminizip-dev libsodium-dev
+  openssl zip
 )
 
 missing=()

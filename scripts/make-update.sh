@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds a signed update archive from a built program folder.
+# Usage: scripts/make-update.sh VERSION KEYFILE [PROGRAM_DIR] [OUT_DIR]
+#   VERSION      the new version, e.g. 1.3.2 (letters, digits, ".", "-", "_")
+#   KEYFILE      the secret key made by scripts/make-update-key.sh
+#   PROGRAM_DIR  the laid-out program folder (default ./game, as ./run.sh lays it out)
+#   OUT_DIR      where the archive goes (default the current folder)
+# Writes OUT_DIR/PlektoraVX_x_y_z.zip, whose one top folder PlektoraVX_x_y_z/ holds the program
+# folder without temp/, the player's data and settings (data/ and conf/ are shipped empty, as the
+# game removes them before installing), and OUT_DIR/PlektoraVX_x_y_z.zip.sig, the 64-byte Ed25519
+# signature of the whole archive. Put both beside ver.txt under /kvt/sim/ on the update server,
+# then write VERSION (without a line end) into ver.txt.
+set -euo pipefail
+if [ $# -lt 2 ]; then
+  echo "usage: $0 VERSION KEYFILE [PROGRAM_DIR] [OUT_DIR]" >&2
+  exit 2
+fi
+version=$1
+key=$2
+program=${3:-game}
+out=${4:-.}
+if ! [[ $version =~ ^[A-Za-z0-9._-]{1,19}$ ]]; then
+  echo "make-update: the version may hold letters, digits, '.', '-' and '_' (at most 19)" >&2
+  exit 2
+fi
+[ -f "$program/PlektoraVX" ] || { echo "make-update: $program/PlektoraVX not found" >&2; exit 1; }
+[ -f "$key" ] || { echo "make-update: key $key not found" >&2; exit 1; }
+
+stem="PlektoraVX_${version//./_}"
+out=$(cd "$out" && pwd)
+zip_path="$out/$stem.zip"
+staging=$(mktemp -d)
+trap 'rm -rf "$staging"' EXIT
+
+mkdir -p "$staging/$stem/data" "$staging/$stem/conf"
+for entry in "$program"/*; do
+  name=$(basename "$entry")
+  case $name in
+    temp|data|conf|*.old) continue ;;
+  esac
+  # -L: the release carries files, never links.
+  cp -RL "$entry" "$staging/$stem/"
+done
+chmod 755 "$staging/$stem/PlektoraVX"
+# Names that begin with "." would stop the installation; a release carries none.
+find "$staging/$stem" -name '.*' -prune -exec rm -rf {} +
+
+rm -f "$zip_path" "$zip_path.sig"
+(cd "$staging" && zip -q -r -X "$zip_path" "$stem")
+openssl pkeyutl -sign -rawin -inkey "$key" -in "$zip_path" -out "$zip_path.sig"
+if [ "$(wc -c < "$zip_path.sig")" -ne 64 ]; then
+  echo "make-update: the signature is not 64 bytes" >&2
+  exit 1
+fi
+echo "$zip_path"
+echo "$zip_path.sig"

@@ -1,0 +1,208 @@
+// Rules of the update: conf/update.conf, the version answer, archive names, entry names, the plan.
+#include <gtest/gtest.h>
+
+#include "update/update_rules.h"
+
+namespace {
+
+TEST(UpdateConf, HostAndKeyValues) {
+    struct Case {
+        const char* text;
+        const char* host;
+        int port;
+        bool tls;
+    };
+    const Case cases[] = {
+        {"Host=update.example\r\n", "update.example", 0, false},
+        {"Host=192.0.2.7:8080\r\n", "192.0.2.7", 8080, false},
+        {"Host=https://update.example\r\n", "update.example", 0, true},
+        {"Host=http://update.example:81", "update.example", 81, false},
+        {"Host= update.example \r\n", "update.example", 0, false},
+        {"Host=\r\n", "", 0, false},
+        {"", "", 0, false},
+        {"Host =update.example\r\n", "", 0, false},           // the key is exact, like the other conf files
+        {"Host=update.example/evil?x=\r\n", "", 0, false},    // never more than a host
+        {"Host=update.example:0\r\n", "", 0, false},
+        {"Host=update.example:70000\r\n", "", 0, false},
+        {"Host=user@update.example\r\n", "", 0, false},
+        {"Host=ftp://update.example\r\n", "", 0, false},
+        {"Host=a.example\r\nHost=\r\n", "", 0, false},        // the last line wins
+    };
+    for (const Case& c : cases) {
+        const UpdateServer server = ParseUpdateConfText(c.text);
+        EXPECT_EQ(server.host, c.host) << c.text;
+        EXPECT_EQ(server.port, c.port) << c.text;
+        EXPECT_EQ(server.useTls, c.tls) << c.text;
+        EXPECT_EQ(HasUpdateServer(server), *c.host != '\0') << c.text;
+    }
+}
+
+TEST(UpdateConf, PublicKeyIs64HexDigits) {
+    const std::string hex = "00ff10A0" + std::string(56, '7');
+    const UpdateServer server = ParseUpdateConfText("Host=h\r\nPublicKey=" + hex + "\r\n");
+    ASSERT_TRUE(server.hasPublicKey);
+    EXPECT_EQ(server.publicKey[0], 0x00);
+    EXPECT_EQ(server.publicKey[1], 0xFF);
+    EXPECT_EQ(server.publicKey[2], 0x10);
+    EXPECT_EQ(server.publicKey[3], 0xA0);
+    EXPECT_EQ(server.publicKey[31], 0x77);
+    for (const std::string& bad : {hex.substr(2), hex + "0", "zz" + hex.substr(2), std::string()}) {
+        EXPECT_FALSE(ParseUpdateConfText("PublicKey=" + bad + "\r\n").hasPublicKey) << bad;
+    }
+}
+
+TEST(UpdateConf, Urls) {
+    EXPECT_EQ(UpdateServerUrl(ParseUpdateConfText("Host=127.0.0.1:8080"), kVersionFilePath),
+              "http://127.0.0.1:8080/kvt/sim/ver.txt");
+    EXPECT_EQ(UpdateServerUrl(ParseUpdateConfText("Host=https://u.example"), ArchiveUrlPath("1.3.2")),
+              "https://u.example/kvt/sim/PlektoraVX_1_3_2.zip");
+    EXPECT_EQ(SignatureUrlPath("1.3.2"), "/kvt/sim/PlektoraVX_1_3_2.zip.sig");
+    EXPECT_EQ(ArchiveStem("1.3.2"), "PlektoraVX_1_3_2");
+}
+
+TEST(VersionAnswer, Table) {
+    struct Case {
+        long status;
+        std::string body;
+        int result;
+    };
+    const Case cases[] = {
+        {200, "1.3.1", 1},
+        {200, "1.3.2", 0},
+        {200, "1.3.1\r\n", 0},                  // a line end makes it differ
+        {200, "1.3", 0},
+        {200, "1.3.10", 0},
+        {200, "", 2},
+        {200, std::string(19, '9'), 0},          // 19 bytes fit NewestVersion
+        {200, std::string(20, '9'), 2},
+        {200, std::string(100, '9'), 2},
+        {200, "1.3.\x01", 2},
+        {200, "1.3.\xE3\x81\x82", 2},
+        {200, std::string("1.3\0.1", 6), 2},
+        {404, "1.3.1", 2},
+        {301, "1.3.2", 2},
+        {0, "1.3.2", 2},
+    };
+    for (const Case& c : cases) {
+        std::string newest = "unchanged";
+        EXPECT_EQ(JudgeVersionAnswer(c.status, c.body, "1.3.1", newest), c.result) << c.status << " " << c.body;
+        EXPECT_EQ(newest, c.result == 2 ? "unchanged" : c.body) << c.body;
+    }
+}
+
+TEST(VersionAnswer, UsableVersionNames) {
+    for (const char* good : {"1.3.2", "2.0.0-rc1", "1_4"}) EXPECT_TRUE(IsUsableVersionName(good)) << good;
+    for (const char* bad : {"", "1.3.1\r\n", "../1", "1/2", "1 2", "1%2e", "1?x", "12345678901234567890"})
+        EXPECT_FALSE(IsUsableVersionName(bad)) << bad;
+}
+
+TEST(ArchiveEntries, NameCheck) {
+    const std::string top = "PlektoraVX_1_3_2";
+    struct Case {
+        std::string name;
+        const char* expected;   // nullptr: refused
+    };
+    const Case cases[] = {
+        {"PlektoraVX_1_3_2/", "PlektoraVX_1_3_2/"},
+        {"PlektoraVX_1_3_2/PlektoraVX", "PlektoraVX_1_3_2/PlektoraVX"},
+        {"PlektoraVX_1_3_2/img/a.png", "PlektoraVX_1_3_2/img/a.png"},
+        {"PlektoraVX_1_3_2\\img\\a.png", "PlektoraVX_1_3_2/img/a.png"},
+        {"PlektoraVX_1_3_2/.hidden", "PlektoraVX_1_3_2/.hidden"},
+        {"PlektoraVX_1_3_2/img/", "PlektoraVX_1_3_2/img/"},
+        {"", nullptr},
+        {"/etc/passwd", nullptr},
+        {"/PlektoraVX_1_3_2/a", nullptr},
+        {"\\PlektoraVX_1_3_2\\a", nullptr},
+        {"C:/PlektoraVX_1_3_2/a", nullptr},
+        {"PlektoraVX_1_3_2/C:a", nullptr},
+        {"../PlektoraVX_1_3_2/a", nullptr},
+        {"PlektoraVX_1_3_2/../a", nullptr},
+        {"PlektoraVX_1_3_2/img/../../a", nullptr},
+        {"PlektoraVX_1_3_2\\..\\..\\a", nullptr},
+        {"PlektoraVX_1_3_2/./a", nullptr},
+        {"PlektoraVX_1_3_2//a", nullptr},
+        {"PlektoraVX_1_3_2/..", nullptr},
+        {"PlektoraVX_1_3_1/a", nullptr},           // another top folder
+        {"PlektoraVX_1_3_2x/a", nullptr},
+        {"PlektoraVX_1_3_", nullptr},
+        {"a", nullptr},
+        {std::string("PlektoraVX_1_3_2/a\0b", 20), nullptr},
+        {"PlektoraVX_1_3_2/a\nb", nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto checked = CheckArchiveEntryName(c.name, top);
+        if (c.expected == nullptr) {
+            EXPECT_FALSE(checked.has_value()) << c.name;
+        } else {
+            ASSERT_TRUE(checked.has_value()) << c.name;
+            EXPECT_EQ(*checked, c.expected);
+        }
+    }
+}
+
+TEST(ArchiveEntries, WholeArchiveRefusedByOneEntryOrTheLimits) {
+    const std::string top = "PlektoraVX_1_3_2";
+    const std::vector<ArchiveEntryInfo> good = {{top + "/", 0}, {top + "/PlektoraVX", 100}, {top + "/a", 200}};
+    ArchiveLimits limits;
+    EXPECT_TRUE(CheckArchiveEntries(good, top, limits));
+
+    auto with = [&](ArchiveEntryInfo extra) {
+        std::vector<ArchiveEntryInfo> entries = good;
+        entries.push_back(extra);
+        return entries;
+    };
+    EXPECT_FALSE(CheckArchiveEntries(with({"../x", 1}), top, limits));
+    EXPECT_FALSE(CheckArchiveEntries(with({top + "/link", 10, true, false}), top, limits));
+    EXPECT_FALSE(CheckArchiveEntries(with({top + "/secret", 10, false, true}), top, limits));
+    // A bomb: sizes that together pass the limit, also when they would wrap around.
+    limits.maxTotalBytes = 300;
+    EXPECT_TRUE(CheckArchiveEntries(good, top, limits));
+    EXPECT_FALSE(CheckArchiveEntries(with({top + "/b", 1}), top, limits));
+    EXPECT_FALSE(CheckArchiveEntries(with({top + "/b", UINT64_MAX}), top, limits));
+    limits = ArchiveLimits{};
+    limits.maxEntries = 3;
+    EXPECT_TRUE(CheckArchiveEntries(good, top, limits));
+    EXPECT_FALSE(CheckArchiveEntries(with({top + "/b", 1}), top, limits));
+}
+
+TEST(InstallPlan, MovesInListingOrderAndLeavesDotNames) {
+    const std::vector<TreeNode> tree = {
+        {"PlektoraVX", false, {}},
+        {"img", true, {{"a.png", false, {}}, {".keep", false, {}}, {"sub", true, {{"b.png", false, {}}}}}},
+        {".git", true, {{"x", false, {}}}},
+        {"readme.txt", false, {}},
+    };
+    using K = InstallStepKind;
+    const std::vector<InstallStep> expected = {
+        {K::kMakeFolder, "", ""},
+        {K::kMoveFile, "PlektoraVX", "PlektoraVX"},
+        {K::kMakeFolder, "img", "img"},
+        {K::kMoveFile, "img/a.png", "img/a.png"},
+        {K::kMakeFolder, "img/sub", "img/sub"},
+        {K::kMoveFile, "img/sub/b.png", "img/sub/b.png"},
+        {K::kRemoveFolder, "img/sub", "img/sub"},
+        {K::kRemoveFolder, "img", "img"},
+        {K::kMoveFile, "readme.txt", "readme.txt"},
+        {K::kRemoveFolder, "", ""},
+    };
+    const std::vector<InstallStep> plan = PlanInstall(tree);
+    ASSERT_EQ(plan.size(), expected.size());
+    for (size_t i = 0; i < plan.size(); ++i) {
+        EXPECT_EQ(plan[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(plan[i].from, expected[i].from) << i;
+        EXPECT_EQ(plan[i].to, expected[i].to) << i;
+    }
+}
+
+TEST(VersionStatus, TitleLines) {
+    VersionInfo version;
+    version.NewestVersion = "1.3.2";
+    version.VersionCheckResult = 0;
+    EXPECT_EQ(VersionStatusText(version), "最新バージョン1.3.2が公開されています(現在 1.3.1)　アップデート⇒");
+    version.VersionCheckResult = 1;
+    EXPECT_EQ(VersionStatusText(version), "現在最新バージョンです 1.3.1");
+    version.VersionCheckResult = 2;
+    EXPECT_EQ(VersionStatusText(version), "バージョンが確認できませんでした");
+}
+
+}  // namespace

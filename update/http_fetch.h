@@ -1,0 +1,25 @@
+// HTTP GET over libcurl with the limits every update request needs: connect and total timeouts, a
+// size cap, no redirects, http and https only. The only file in the game that talks to the network.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct FetchLimits {
+    long connectTimeoutMs = 3000;
+    long totalTimeoutMs = 5000;          // 0: no total limit (large downloads use the speed floor)
+    long lowSpeedSeconds = 0;            // > 0: give up when under 1 byte/s for this long
+    uint64_t maxBytes = 0;               // the body may hold at most this many bytes
+};
+
+struct FetchResult {
+    bool transferred = false;            // the whole body arrived within the limits
+    long httpStatus = 0;                 // 0 when no answer was read
+    std::string body;                    // FetchToMemory only
+};
+
+// The body of url in memory.
+FetchResult FetchToMemory(const std::string& url, const FetchLimits& limits);
+// The body of url into path (created or replaced); the file is removed unless the transfer
+// completed with status 200.
+FetchResult FetchToFile(const std::string& url, const std::string& path, const FetchLimits& limits);

@@ -1,0 +1,60 @@
+// The self-update started from the title's "Click!" link or from --update: download the offered
+// version's archive and its signature, check the signature, extract the archive after checking
+// every entry, keep the player's data and conf, and move the new files into the program folder.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "update/update_rules.h"
+
+// Progress messages, each drawn on a fresh frame (or printed) before its step.
+constexpr const char* kUpdateMsgDownload =
+    "ダウンロード開始...　パソコンを操作しないで下さい。1分程度かかる場合があります。";
+constexpr const char* kUpdateMsgExtract = "解凍中...パソコンを操作しないで下さい。1分程度かかる場合があります。";
+constexpr const char* kUpdateMsgMove = "ファイルの移動中...パソコンを操作しないで下さい。1分程度かかる場合があります。";
+// Final messages, put into UpdateStatusText.
+constexpr const char* kUpdateMsgDownloadFailed =
+    "ファイルのダウンロードに失敗しました。ネットワークに接続しているか確認してください。";
+constexpr const char* kUpdateMsgNoKey = "conf/update.confに公開鍵(PublicKey)がないため、更新ファイルを確認できません。";
+constexpr const char* kUpdateMsgBadVersion = "公開されているバージョン番号が正しくないため、アップデートできません。";
+constexpr const char* kUpdateMsgBadSignature = "更新ファイルの署名を確認できませんでした。";
+constexpr const char* kUpdateMsgExtractFailed = "ダウンロードファイルを解凍できませんでした";
+constexpr const char* kUpdateMsgTempData = "ダウンロードファイル(tempdata)の削除に失敗しました";
+constexpr const char* kUpdateMsgTempConf = "ダウンロードファイル(tempconf)の削除に失敗しました";
+constexpr const char* kUpdateMsgNotCompleted =
+    "アップデートが完了しませんでした。tempフォルダ内にある全ファイルを上書きして下さい";
+constexpr const char* kUpdateMsgDone = "アップデート完了。Enterで終了して再起動してください。";
+
+constexpr const char* kProgramFile = "PlektoraVX";
+constexpr const char* kProgramBackupFile = "PlektoraVX.old";
+constexpr const char* kDownloadedArchive = "temp/plektora.zip";
+constexpr uint64_t kMaxArchiveBytes = uint64_t{512} << 20;
+
+using UpdateProgress = std::function<void(const std::string& message)>;
+
+// Runs one attempt in programFolder for version.NewestVersion. Returns true when the update
+// completed; UpdateStatusText then holds the success message, else the failure's message.
+bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version, std::string& UpdateStatusText,
+                   const UpdateProgress& show);
+
+// The steps, for tests. Paths are full paths.
+bool VerifyArchiveSignature(const std::string& archivePath, const std::string& signature,
+                            const std::array<uint8_t, 32>& publicKey);
+// Extracts archivePath into targetFolder after checking every entry: all must lie under topFolder,
+// which must hold the program file. False (nothing written) when the archive cannot be opened or
+// is refused; false (partial files under targetFolder/topFolder) when an entry fails to unpack.
+bool ExtractArchive(const std::string& targetFolder, const std::string& archivePath, const std::string& topFolder,
+                    const ArchiveLimits& limits = {});
+// Deletes folder and everything in it, except names that begin with "."; true when the folder
+// itself is gone. A missing folder is false.
+bool RemoveTree(const std::string& folder);
+// Moves the extracted tree into programFolder (PlanInstall); true when every file moved and every
+// emptied folder was removed.
+bool MoveTree(const std::string& extractionFolder, const std::string& programFolder);
+
+// --update: the version check and, when a different version is offered, the self-update, with
+// every message printed on stdout. Returns the exit code: 0 after a completed update, 1 otherwise.
+int RunDirectUpdate(const std::string& programFolder);
