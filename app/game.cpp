@@ -5,6 +5,7 @@
 #include "app/game_records.h"
 #include "app/shared_helpers.h"
 #include "classic/classic_screens.h"
+#include "kit/files.h"
 #include "kit/kit.h"
 #include "library/library_scan_screen.h"
 #include "library/skill_summary.h"
@@ -91,6 +92,9 @@ int RunGame(const CommandLine& commandLine) {
     game->PlayerMode = 0;
     game->delayConfig = DelayConfig;
 
+    // A crash while a settings file was written leaves its temporary file; the file itself is whole.
+    // (The song folders are cleaned the same way by the scan.)
+    RemoveStaleTempFiles("conf");
     bool settingsOpened = false;
     game->settings = LoadSettings(&settingsOpened);
     KitConfigure(commandLine.kit);

@@ -3,12 +3,16 @@
 # automatic player (every note hit, explosions, judgement texts, combo), measured by the game's
 # own frame loop and printed at the end of the play:
 #   1. headless: software renderer, virtual clock, virtual sound device;
-#   2. in a window under Xvfb with the real clock and SDL's dummy sound driver (needs the xvfb
-#      package: apt-get install xvfb); this run also reports the largest drift between the music
-#      and the chart clock with SYNCHRONISM 0 over the whole song. SDL's dummy sound driver paces
-#      itself by whole milliseconds and runs about 2 % fast, which the synchronisation then keeps
-#      correcting; for a drift figure that means something, run a sound server with a null sink
-#      (pulseaudio --load="module-null-sink") and set PLAY_BENCH_AUDIO=pulseaudio.
+#   2. in a window with the real clock (under Xvfb when xvfb-run is installed, else with SDL's
+#      dummy video driver) and a real sound path. This run also reports the largest drift between
+#      the music position and the chart clock (measured every frame, SYNCHRONISM 0), how often the
+#      resync fired, the sound output buffer and the underruns of the device.
+#      The sound path: PLAY_BENCH_AUDIO=pulseaudio (the default when the pulseaudio program is
+#      installed) starts a private sound server with a null sink for this run, which consumes
+#      sound in real time like a sound card; PLAY_BENCH_AUDIO=dummy uses SDL's dummy driver, which
+#      paces itself by whole milliseconds and runs about 2 % fast, so its drift figure means
+#      little. The sound server is needed by this benchmark only (apt-get install pulseaudio); no
+#      test needs it.
 # Usage: bench/play_frame_cost.sh [BUILD_DIR]   (BUILD_DIR holds app/PlektoraVX and content/)
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
@@ -64,13 +68,39 @@ echo "chart: $song $chart"
     --play "$song" --chart "$chart" > "$root/headless.txt" 2>&1 || true
 report "$root/headless.txt" "headless (software renderer, virtual clock)"
 
-if command -v xvfb-run > /dev/null; then
-    # The real clock: the song takes its own length here.
-    echo "play 1 key down Enter" > "$root/script-window.txt"
-    SDL_AUDIODRIVER=${PLAY_BENCH_AUDIO:-dummy} xvfb-run -a -s "-screen 0 1024x768x24" \
-        "$binary" --root "$root" --input "$root/script-window.txt" --max-frames 20000 \
-        --play "$song" --chart "$chart" > "$root/window.txt" 2>&1 || true
-    report "$root/window.txt" "window under Xvfb (real clock, ${PLAY_BENCH_AUDIO:-dummy} sound)"
-else
-    echo "window under Xvfb: skipped (apt-get install xvfb)"
+# The real-clock run.
+audio=${PLAY_BENCH_AUDIO:-}
+if [ -z "$audio" ]; then
+    if command -v pulseaudio > /dev/null; then audio=pulseaudio; else audio=dummy; fi
 fi
+server_pid=""
+if [ "$audio" = pulseaudio ] && [ -z "${PULSE_SERVER:-}" ]; then
+    # A private server in the bench folder with only a null sink; stopped when the run ends.
+    # Fragments of 5 ms, so that the server asks for the game's small buffers one at a time.
+    mkdir -p "$root/pulse/.config/pulse"
+    printf 'default-fragments = 4\ndefault-fragment-size-msec = 5\ndefault-sample-rate = 44100\n' \
+        > "$root/pulse/.config/pulse/daemon.conf"
+    HOME="$root/pulse" XDG_RUNTIME_DIR="$root/pulse" pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+        --disallow-exit --use-pid-file=no --system=false \
+        --load="module-null-sink sink_name=bench" \
+        --load="module-native-protocol-unix socket=$root/pulse/native auth-anonymous=1" \
+        > "$root/pulse.log" 2>&1 &
+    server_pid=$!
+    trap 'kill $server_pid 2>/dev/null; rm -rf "$root"' EXIT
+    export PULSE_SERVER="unix:$root/pulse/native"
+    for _ in $(seq 50); do [ -S "$root/pulse/native" ] && break; sleep 0.1; done
+    [ -S "$root/pulse/native" ] || { echo "the sound server did not start:"; cat "$root/pulse.log"; exit 1; }
+fi
+echo "play 1 key down Enter" > "$root/script-window.txt"
+if command -v xvfb-run > /dev/null; then
+    runner=(xvfb-run -a -s "-screen 0 1024x768x24")
+    where="window under Xvfb"
+else
+    runner=(env SDL_VIDEODRIVER=dummy)
+    where="window on SDL's dummy video driver"
+fi
+SDL_AUDIODRIVER=$audio "${runner[@]}" \
+    "$binary" --root "$root" --input "$root/script-window.txt" --max-frames 20000 \
+    --play "$song" --chart "$chart" > "$root/window.txt" 2>&1 || true
+report "$root/window.txt" "$where (real clock, $audio sound)"
+grep -q "^play: ended" "$root/window.txt" || tail -5 "$root/window.txt"

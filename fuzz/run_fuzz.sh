@@ -1,53 +1,105 @@
 #!/bin/sh
-# Builds the libFuzzer targets with clang (address sanitizer) and runs each one briefly.
-# Usage: run_fuzz.sh SOURCE_DIR WORK_DIR SECONDS
+# Builds every libFuzzer target with clang (address and undefined-behaviour sanitizers) and runs
+# each one for SECONDS on its seed corpus under fuzz/corpus/TARGET/ (kept in the repository; put
+# every input that once crashed a target there too). New inputs found go to WORK_DIR/corpus/TARGET.
+# Usage: fuzz/run_fuzz.sh SECONDS [WORK_DIR [TARGET...]]
+#   SECONDS   time per target (the tests use a few seconds; a long run uses 600)
+#   WORK_DIR  objects, binaries, logs and found inputs (default /tmp/plektora-fuzz)
+#   TARGET    run only these targets (default: every target of the table)
+# Environment: CLANGXX (default clang++), FUZZ_PARALLEL=1 runs the targets at once instead of one
+# after the other. Each target's figures end in WORK_DIR/TARGET.log and one summary line per
+# target in WORK_DIR/summary.txt: target, seconds, executions, crash (0 or 1).
 set -eu
-src=$1
-work=$2
-seconds=${3:-15}
-mkdir -p "$work"
+src=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:?usage: run_fuzz.sh SECONDS [WORK_DIR [TARGET...]]}
+work=${2:-/tmp/plektora-fuzz}
+[ $# -ge 2 ] && shift 2 || shift $#
+
+# The table: one line per target, the target's source fuzz/NAME.cpp and the game sources it needs.
+# Another target is one more line here and a seed folder fuzz/corpus/NAME/.
+table='
+chart_parse_fuzz       play/chart_parse.cpp play/chart_load.cpp play/lane_shuffle.cpp library/chart_statistics.cpp library/song_scan.cpp
+library_readers_fuzz   library/song_scan.cpp play/chart_load.cpp
+settings_readers_fuzz  menus/settings.cpp
+adjust_timer_fuzz      play/chart_load.cpp play/chart_parse.cpp
+line_reader_fuzz
+kd_gvp_fuzz            tools/delay_rules.cpp play/chart_parse.cpp play/chart_load.cpp play/field_view.cpp
+update_readers_fuzz    update/update_rules.cpp
+classic_chart_fuzz     classic/classic_chart.cpp classic/classic_judge.cpp classic/classic_result.cpp play/chart_parse.cpp play/chart_load.cpp play/play_clock.cpp
+'
+# Sources every target links: files and text encoding.
+common="kit/files.cpp kit/text_encoding.cpp"
+
 cxx=${CLANGXX:-clang++}
-flags="-std=c++17 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$src"
-rules="$src/play/chart_parse.cpp $src/play/chart_load.cpp $src/play/lane_shuffle.cpp $src/play/play_clock.cpp $src/classic/classic_chart.cpp $src/classic/classic_judge.cpp $src/classic/classic_result.cpp $src/library/song_scan.cpp $src/library/chart_statistics.cpp $src/kit/files.cpp $src/kit/text_encoding.cpp"
-
 command -v ccache > /dev/null 2>&1 && cxx="ccache $cxx"
-# The game sources are compiled once and shared by every target.
-objects=""
-for source in $rules; do
-    object="$work/$(basename "$source" .cpp).o"
-    $cxx $(echo "$flags" | sed 's/-fsanitize=fuzzer,/-fsanitize=fuzzer-no-link,/') -c "$source" -o "$object"
-    objects="$objects $object"
-done
-for target in chart_parse_fuzz library_readers_fuzz classic_chart_fuzz; do
-    $cxx $flags -o "$work/$target" "$src/fuzz/$target.cpp" $objects
-done
-# The update readers need only their own rules.
-$cxx $flags -o "$work/update_readers_fuzz" "$src/fuzz/update_readers_fuzz.cpp" "$src/update/update_rules.cpp"
+sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all"
+cflags="-std=c++17 -O1 -g $sanitize -I$src"
+mkdir -p "$work/obj" "$work/bin" "$work/corpus"
 
-# Seeds: small charts and files of the kinds the game reads.
-mkdir -p "$work/chart_seeds" "$work/reader_seeds" "$work/classic_seeds" "$work/update_seeds"
-printf '\012\001bpm=120\r\nnote=r4 g4 [rgb!]2 ^4 q150 z3/4 l8 rgbyp k w o4 s x\r\n' > "$work/chart_seeds/basic"
-printf '\012\002bpm=999999999999\r\nnote=z1/99999 l0 r0 ^ [r[g]\r\n' > "$work/chart_seeds/edges"
-printf '\012\001bpm=120\r\nnote=r4u4i4k4 g8m8j8b8 ^8 q150 z3/4 l8 o4 r0 [rg] w;\r\n' > "$work/classic_seeds/basic"
-printf '\030\013bpm=90\r\nnote=z1/99999 r99999999999 k i q0\r\n' > "$work/classic_seeds/edges"
-printf '\000NovG5=5.50\r\nmusic = x\r\nmusich = y\r\nlv = 12.345\r\nradar0 = 46\r\nAchievementRate= 5.23\r\nFc=1\r\n' > "$work/reader_seeds/basic"
-# Update readers: the first byte picks the reader ('c' version answer, 'a' entry name, 'b' update.conf).
-printf 'c1.3.2\r\n' > "$work/update_seeds/version"
-printf 'aPlektoraVX_1_3_2/img/../a\\b' > "$work/update_seeds/entry"
-printf 'bHost=https://u.example:8080\r\nPublicKey=00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff00ff\r\n' > "$work/update_seeds/conf"
+targets=$(printf '%s\n' "$table" | awk 'NF { print $1 }')
+[ $# -gt 0 ] && targets=$*
 
-for target in chart_parse_fuzz library_readers_fuzz classic_chart_fuzz update_readers_fuzz; do
-    case $target in
-        chart_parse_fuzz) seeds="$work/chart_seeds" ;;
-        classic_chart_fuzz) seeds="$work/classic_seeds" ;;
-        update_readers_fuzz) seeds="$work/update_seeds" ;;
-        *) seeds="$work/reader_seeds" ;;
-    esac
-    mkdir -p "$work/corpus_$target"
-    "$work/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
-        -print_final_stats=0 "$work/corpus_$target" "$seeds" 2>"$work/$target.log" || {
-        tail -40 "$work/$target.log"
-        exit 1
-    }
-    tail -1 "$work/$target.log"
+sources_of() {
+    printf '%s\n' "$table" | awk -v t="$1" '$1 == t { $1 = ""; print }'
+}
+
+object_of() {
+    echo "$work/obj/$(echo "$1" | tr '/' '_' | sed 's/\.cpp$/.o/')"
+}
+
+# Every game source the table names is compiled once into one archive; each target links against
+# it, so a target only pulls in what it uses.
+build_archive() {
+    all=$(for target in $targets; do sources_of "$target"; done | tr ' ' '\n' | sort -u)
+    objects=""
+    for source in $common $all; do
+        object=$(object_of "$source")
+        $cxx $cflags -fsanitize=fuzzer-no-link -c "$src/$source" -o "$object"
+        objects="$objects $object"
+    done
+    rm -f "$work/obj/game.a"
+    ar qc "$work/obj/game.a" $objects
+}
+
+build() {
+    $cxx $cflags -fsanitize=fuzzer -o "$work/bin/$1" "$src/fuzz/$1.cpp" "$work/obj/game.a"
+}
+
+run() {
+    target=$1
+    mkdir -p "$work/corpus/$target" "$work/crashes/$target"
+    seeds="$src/fuzz/corpus/$target"
+    [ -d "$seeds" ] || seeds=""
+    status=0
+    "$work/bin/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -max_len=65536 \
+        -print_final_stats=1 -artifact_prefix="$work/crashes/$target/" \
+        "$work/corpus/$target" $seeds > "$work/$target.log" 2>&1 || status=1
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$target.log" | tail -1)
+    echo "$target $seconds ${runs:-0} $status" >> "$work/summary.txt"
+    if [ $status -ne 0 ]; then
+        echo "$target: FAILED (input in $work/crashes/$target/)"
+        grep -v '^#\|^INFO\|^stat::' "$work/$target.log" | tail -40
+        return 1
+    fi
+    echo "$target: ${runs:-0} executions in ${seconds} s, no crash"
+}
+
+for target in $targets; do
+    [ -f "$src/fuzz/$target.cpp" ] || { echo "no fuzz/$target.cpp" >&2; exit 2; }
 done
+build_archive
+for target in $targets; do build "$target"; done
+
+: > "$work/summary.txt"
+failed=0
+if [ "${FUZZ_PARALLEL:-0}" = 1 ]; then
+    pids=""
+    for target in $targets; do
+        run "$target" &
+        pids="$pids $!"
+    done
+    for pid in $pids; do wait "$pid" || failed=1; done
+else
+    for target in $targets; do run "$target" || failed=1; done
+fi
+exit $failed

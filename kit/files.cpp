@@ -44,6 +44,12 @@ int FileRead_open(const char* path) {
 int KitFileGets(char* buffer, int size, int handle) {
     auto it = g_files.find(handle);
     if (it == g_files.end() || buffer == nullptr || size <= 0) return -1;
+    if (size < 2) {
+        // Room for the terminating NUL only: no byte could ever be delivered, so the file ends here
+        // rather than returning empty pieces for ever.
+        buffer[0] = '\0';
+        return -1;
+    }
     OpenFile& f = it->second;
     if (f.pos >= f.bytes.size()) {
         buffer[0] = '\0';
@@ -59,7 +65,7 @@ int KitFileGets(char* buffer, int size, int handle) {
     size_t take = lineEnd - start;
     if (take > limit) {
         take = Cp932PrefixLength(std::string_view(f.bytes).substr(start, lineEnd - start), limit);
-        if (take == 0) take = std::min<size_t>(limit, 1);  // size 2 with a double-byte char: never stall
+        if (take == 0) take = 1;  // size 2 with a double-byte char: never stall
         f.pos = start + take;
     } else {
         f.pos = hasNewline ? end + 1 : end;
@@ -167,30 +173,62 @@ std::vector<FolderEntry> ListFolder(const std::string& path) {
     return entries;
 }
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
-    const std::string target = ResolvePath(path);
-    const std::string temp = target + ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0) return false;
+namespace {
+
+bool WriteAll(int fd, const std::string& bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n <= 0) {
-            ::close(fd);
-            ::unlink(temp.c_str());
-            return false;
-        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+}  // namespace
+
+bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
+    const std::string target = ResolvePath(path);
+    const std::string temp = target + kAtomicTempSuffix;
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    // A full disk shows in write, in fsync or (on some file systems) only in close.
+    const bool flushed = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    if (::close(fd) != 0 || !flushed || std::rename(temp.c_str(), target.c_str()) != 0) {
         ::unlink(temp.c_str());
         return false;
     }
-    if (std::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
+    // The rename is only durable once the folder is flushed. Some file systems cannot flush a
+    // folder (EINVAL); the new file is in place by now, so that is no failure of the write.
+    const int folder = ::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     return true;
+}
+
+bool IsAtomicTempName(std::string_view name) {
+    const std::string_view suffix = kAtomicTempSuffix;
+    return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
+}
+
+int RemoveStaleTempFiles(const std::string& folder) {
+    DIR* d = opendir(ResolvePath(folder).c_str());
+    if (d == nullptr) return 0;
+    int removed = 0;
+    while (dirent* e = readdir(d)) {
+        if (IsAtomicTempName(e->d_name) && ::unlinkat(dirfd(d), e->d_name, 0) == 0) ++removed;
+    }
+    closedir(d);
+    return removed;
 }
 
 bool MakeFolders(const std::string& path) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Line reader. FileRead_open returns a handle > 0, or 0 when the file cannot be opened.
@@ -33,7 +34,15 @@ struct FolderEntry {
 // know from Windows); empty when the folder cannot be read.
 std::vector<FolderEntry> ListFolder(const std::string& path);
 
-// Writes bytes to path through a temporary file in the same folder and a rename, so the old file
-// stays whole if anything fails. Returns false (old file untouched) on any error.
+// The one writer of every file the game writes. The bytes go to a temporary file in the same
+// folder (the target's name plus kAtomicTempSuffix), which is flushed to the disk, renamed over the
+// target, and the folder flushed too: a crash or a power cut at any moment leaves either the old or
+// the new file, never a short one. Returns false, with the old file untouched and no temporary file
+// left, when anything fails (full disk, read-only folder, missing folder).
 bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+constexpr const char* kAtomicTempSuffix = ".pvx-tmp";
+bool IsAtomicTempName(std::string_view name);
+// Deletes the temporary files a crash left in the folder (not below it); returns how many. Run at
+// start-up on every folder the game writes into.
+int RemoveStaleTempFiles(const std::string& folder);
 bool MakeFolders(const std::string& path);  // like mkdir -p

@@ -100,6 +100,10 @@ constexpr int kKitPlayBackground = 1;
 constexpr int kKitPlayLoop = 3;
 int LoadSoundMemBase(const char* path, int bufferCount, int unused = -1);  // WAV, MP3, OGG
 void KitPlaySound(int sound, int playType, int fromTop = 1);
+// Plays the sound from the top in the background so that its first sample sounds exactly when
+// KitNow reads atMs (the mixer places it to the sample): a moment already past starts the sound
+// that far in, a moment to come keeps it silent until then (it counts as playing meanwhile).
+void KitPlaySoundAt(int sound, int32_t atMs);
 void KitStopSound(int sound);
 int KitIsSoundPlaying(int sound);        // 1 playing, 0 not, -1 bad handle
 int32_t KitSoundPosition(int sound);     // milliseconds of the file's own time
@@ -108,6 +112,14 @@ void KitSetSoundVolume(int sound, int volume);   // 0..255
 void KitSetSoundFrequency(int sound, int hz);    // -1: the file's own rate
 int32_t KitSoundLength(int sound);       // milliseconds, -1 for a bad handle
 void KitFreeSound(int sound);
+// The sound output as opened: device rate, frames per buffer the mixer fills, and how many times
+// the device was starved so far (a buffer asked for later than the one before it ran out).
+struct KitAudioReport {
+    int32_t deviceHz = 0;        // 0 without a sound device
+    int32_t bufferFrames = 0;
+    int32_t underruns = 0;
+};
+KitAudioReport KitAudioStatus();
 
 // ---- Movie (an image loaded from a movie file) ----
 

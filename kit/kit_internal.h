@@ -3,12 +3,17 @@
 // meet only here.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace kitint {
 
 // ---- Frame side, for the media side ----
 bool Headless();
+// The kit clock with its fraction: KitNow as a real number of milliseconds (headless: the virtual
+// clock), and the steady-clock moment at which KitNow read 0 (real time only).
+double NowMsExact();
+std::chrono::steady_clock::time_point ClockOrigin();
 // The image handle's movie, or -1 when the image is no movie.
 int MovieIdOfImage(int image);
 

@@ -104,7 +104,9 @@ using kitint::VoiceCursor;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kMaxBuffers = 32;
-constexpr int kDeviceChunkFrames = 512;  // about 12 ms at 44.1 kHz
+// The device buffer: 441 frames are 10 ms at 44.1 kHz, the most the output may add. Smaller
+// buffers (256 frames) starved the device many times a second on a busy machine.
+constexpr int kDeviceChunkFrames = 441;
 constexpr int kScratchFrames = 4096;
 constexpr int32_t kMinPlayHz = 100;
 constexpr int32_t kMaxPlayHz = kDeviceRate * 16;
@@ -113,6 +115,10 @@ struct Buffer {
     VoiceCursor cursor;
     uint64_t startOrder = 0;   // when it was last started; the oldest is reused when all are busy
     uint64_t mixedEpoch = 0;   // device callback that last mixed it from an unchanged position
+    int64_t delayFrames = 0;   // device frames of silence before a timed start sounds
+    bool startPending = false; // device: the next callback places the timed start on its timeline
+    Clock::time_point startAt; // the moment of a timed start (real time)
+    int64_t reportedFloor = 0; // the last position reported, which a playing buffer never goes below
 };
 
 struct SoundEntry {
@@ -137,8 +143,11 @@ struct AudioState {
     SDL_AudioDeviceID device = 0;
     bool sdlAudioStarted = false;
     uint64_t epoch = 0;                // device callbacks so far
-    Clock::time_point epochTime;
+    Clock::time_point epochTime;       // when the last mixed block starts sounding, on the device timeline
     int epochFrames = 0;
+    Clock::time_point nextBlockTime;   // where the device timeline expects the next block
+    int bufferFrames = 0;              // frames per device buffer as opened
+    int32_t underruns = 0;
     double virtualCarry = 0.0;         // device frames owed by the virtual clock (fraction)
     Clock::time_point silentStart;
     int64_t silentFrames = 0;
@@ -150,15 +159,81 @@ AudioState& Audio() {
     return state;
 }
 
+// Frames of a timed start's silence that fall into the next `frames`; the rest stays owed.
+int64_t TakeDelay(Buffer& b, int64_t frames) {
+    const int64_t skip = std::min(b.delayFrames, frames);
+    b.delayFrames -= skip;
+    return skip;
+}
+
 void MixLocked(AudioState& a, float* out, int frames, bool markEpoch) {
     std::fill(out, out + 2 * frames, 0.0f);
     for (auto& [handle, sound] : a.sounds) {
         for (Buffer& b : sound.buffers) {
             if (!b.cursor.playing) continue;
             if (markEpoch) b.mixedEpoch = a.epoch;
-            kitint::MixVoice(*sound.pcm, sound.playHz, sound.gain, b.cursor, out, frames);
+            const int skip = static_cast<int>(TakeDelay(b, frames));
+            if (skip < frames)
+                kitint::MixVoice(*sound.pcm, sound.playHz, sound.gain, b.cursor, out + 2 * skip, frames - skip);
         }
     }
+}
+
+int64_t NanosToFrames(int64_t ns) {
+    return static_cast<int64_t>(std::llround(static_cast<double>(ns) * kDeviceRate / 1e9));
+}
+
+// A timed start, `lateFrames` device frames after its moment (negative: before it).
+void PlaceStart(const SoundEntry& s, Buffer& b, int64_t lateFrames) {
+    if (lateFrames >= 0) {
+        b.cursor.posUnits = std::min(lateFrames * s.playHz, s.TotalUnits());
+        b.cursor.playing = b.cursor.posUnits < s.TotalUnits();
+        b.delayFrames = 0;
+    } else {
+        b.cursor.posUnits = 0;
+        b.delayFrames = -lateFrames;
+    }
+}
+
+// Device: the timed starts asked for since the last callback, placed to the frame against the
+// moment the block being mixed starts sounding.
+void PlacePendingStarts(AudioState& a, Clock::time_point blockTime) {
+    for (auto& [handle, sound] : a.sounds) {
+        for (Buffer& b : sound.buffers) {
+            if (!b.startPending) continue;
+            b.startPending = false;
+            if (!b.cursor.playing) continue;
+            PlaceStart(sound, b, NanosToFrames(std::chrono::duration_cast<std::chrono::nanoseconds>(blockTime - b.startAt).count()));
+        }
+    }
+}
+
+// The device timeline: blocks follow each other without gaps, so each one starts where the last
+// one ended; the callback's own moment, which jitters with the scheduler, only pulls the timeline
+// gently. A callback later than one whole buffer means the device ran dry: the timeline starts
+// again from that moment, and every playing buffer skips the time the device stood still, so that
+// the music stays on the clock rather than falling behind by each gap.
+Clock::time_point NextBlockTime(AudioState& a, Clock::time_point now, int frames) {
+    Clock::time_point blockTime = now;
+    if (a.epoch > 0) {
+        const Clock::duration late = now - a.nextBlockTime;
+        const Clock::duration buffer = std::chrono::nanoseconds(int64_t{a.epochFrames} * 1000000000 / kDeviceRate);
+        if (late > buffer) {
+            ++a.underruns;
+            const int64_t gap = NanosToFrames(std::chrono::duration_cast<std::chrono::nanoseconds>(late).count());
+            for (auto& [handle, sound] : a.sounds) {
+                for (Buffer& b : sound.buffers) {
+                    if (!b.cursor.playing || b.startPending) continue;
+                    const int64_t left = gap - TakeDelay(b, gap);
+                    if (left > 0) kitint::AdvanceVoice(*sound.pcm, sound.playHz, b.cursor, left);
+                }
+            }
+        } else if (late > -4 * buffer) {
+            blockTime = a.nextBlockTime + late / 16;
+        }
+    }
+    a.nextBlockTime = blockTime + std::chrono::nanoseconds(int64_t{frames} * 1000000000 / kDeviceRate);
+    return blockTime;
 }
 
 void MixAndDiscard(AudioState& a, int64_t frames) {
@@ -186,7 +261,11 @@ void CatchUpSilent(AudioState& a) {
     if (frames <= 0) return;
     a.silentFrames = target;
     for (auto& [handle, sound] : a.sounds) {
-        for (Buffer& b : sound.buffers) kitint::AdvanceVoice(*sound.pcm, sound.playHz, b.cursor, frames);
+        for (Buffer& b : sound.buffers) {
+            if (!b.cursor.playing) continue;
+            const int64_t left = frames - TakeDelay(b, frames);
+            if (left > 0) kitint::AdvanceVoice(*sound.pcm, sound.playHz, b.cursor, left);
+        }
     }
 }
 
@@ -199,9 +278,11 @@ void AudioCallback(void*, Uint8* stream, int len) {
         return;
     }
     a.scratch.resize(2 * static_cast<size_t>(std::max(frames, kScratchFrames)));
+    const Clock::time_point blockTime = NextBlockTime(a, Clock::now(), frames);
     ++a.epoch;
+    PlacePendingStarts(a, blockTime);
     MixLocked(a, a.scratch.data(), frames, true);
-    a.epochTime = Clock::now();
+    a.epochTime = blockTime;
     a.epochFrames = frames;
     kitint::MixToS16(a.scratch.data(), reinterpret_cast<int16_t*>(stream), frames * 2);
 }
@@ -212,14 +293,20 @@ SoundEntry* Find(AudioState& a, int sound) {
 }
 
 // The current buffer's position in units. With a real device the callback moves positions a
-// block at a time; between blocks the position is carried on by the real clock so that it
-// advances smoothly instead of in 12 ms steps.
+// block at a time; between blocks the position is carried on by the real clock along the device
+// timeline, so that it advances smoothly instead of in block steps. A callback that ran ahead of
+// the timeline leaves the position before the block it mixed.
 int64_t ReportedUnits(const AudioState& a, const SoundEntry& s) {
     const Buffer& b = s.buffers[s.current];
     int64_t units = b.cursor.posUnits;
+    if (a.mode == DeviceMode::Device && b.cursor.playing && b.startPending) {
+        // A timed start the device has not reached yet stands where its moment puts it.
+        const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - b.startAt).count();
+        return std::clamp<int64_t>(ns * kDeviceRate / 1000000000 * s.playHz, 0, s.TotalUnits());
+    }
     if (a.mode != DeviceMode::Device || !b.cursor.playing || b.mixedEpoch != a.epoch || a.epoch == 0) return units;
     const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - a.epochTime).count();
-    const int64_t elapsed = std::min<int64_t>(a.epochFrames, ns * kDeviceRate / 1000000000);
+    const int64_t elapsed = std::clamp<int64_t>(ns * kDeviceRate / 1000000000, -4 * int64_t{a.epochFrames}, a.epochFrames);
     units -= (a.epochFrames - elapsed) * static_cast<int64_t>(s.playHz);
     if (units < 0) units = b.cursor.loop ? units + s.TotalUnits() : 0;
     return std::max<int64_t>(units, 0);
@@ -295,6 +382,9 @@ void KitPlaySound(int sound, int playType, int fromTop) {
         const int index = fromTop != 0 ? PickBufferForStart(*s) : s->current;
         Buffer& b = s->buffers[index];
         if (fromTop != 0 || b.cursor.posUnits >= s->TotalUnits()) b.cursor.posUnits = 0;
+        b.delayFrames = 0;
+        b.startPending = false;
+        b.reportedFloor = 0;
         b.cursor.playing = true;
         b.cursor.loop = playType == kKitPlayLoop;
         b.startOrder = ++a.playCounter;
@@ -308,13 +398,56 @@ void KitPlaySound(int sound, int playType, int fromTop) {
     if (playType == kKitPlayWait) WaitForEnd(sound, waitMs);
 }
 
+void KitPlaySoundAt(int sound, int32_t atMs) {
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    CatchUpSilent(a);
+    SoundEntry* s = Find(a, sound);
+    if (s == nullptr) return;
+    for (Buffer& other : s->buffers) other.cursor.playing = false;
+    const int index = PickBufferForStart(*s);
+    Buffer& b = s->buffers[index];
+    b.cursor.playing = true;
+    b.cursor.loop = false;
+    b.startOrder = ++a.playCounter;
+    b.mixedEpoch = 0;
+    b.reportedFloor = 0;
+    s->current = index;
+    b.startAt = kitint::ClockOrigin() + std::chrono::microseconds(int64_t{atMs} * 1000);
+    if (a.mode == DeviceMode::Device) {
+        b.cursor.posUnits = 0;
+        b.delayFrames = 0;
+        b.startPending = true;
+    } else {
+        // The virtual device and the silent clock stand exactly at the kit's present moment.
+        b.startPending = false;
+        PlaceStart(*s, b, static_cast<int64_t>(std::llround((kitint::NowMsExact() - atMs) * kDeviceRate / 1000.0)));
+    }
+}
+
+KitAudioReport KitAudioStatus() {
+    AudioState& a = Audio();
+    std::lock_guard<std::mutex> lock(a.mutex);
+    KitAudioReport report;
+    if (a.mode == DeviceMode::Device) {
+        report.deviceHz = kDeviceRate;
+        report.bufferFrames = a.bufferFrames;
+    }
+    report.underruns = a.underruns;
+    return report;
+}
+
 void KitStopSound(int sound) {
     AudioState& a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
     CatchUpSilent(a);
     SoundEntry* s = Find(a, sound);
     if (s == nullptr) return;
-    for (Buffer& b : s->buffers) b.cursor.playing = false;
+    for (Buffer& b : s->buffers) {
+        b.cursor.playing = false;
+        b.startPending = false;
+        b.delayFrames = 0;
+    }
 }
 
 int KitIsSoundPlaying(int sound) {
@@ -333,9 +466,15 @@ int32_t KitSoundPosition(int sound) {
     AudioState& a = Audio();
     std::lock_guard<std::mutex> lock(a.mutex);
     CatchUpSilent(a);
-    const SoundEntry* s = Find(a, sound);
+    SoundEntry* s = Find(a, sound);
     if (s == nullptr) return -1;
-    const int64_t units = ReportedUnits(a, *s);
+    int64_t units = ReportedUnits(a, *s);
+    Buffer& b = s->buffers[s->current];
+    // The timeline's gentle corrections must not move a playing sound backwards (a loop wraps).
+    if (b.cursor.playing && !b.cursor.loop) {
+        units = std::max(units, b.reportedFloor);
+        b.reportedFloor = units;
+    }
     return static_cast<int32_t>(units * 1000 / (static_cast<int64_t>(kDeviceRate) * s->pcm->sampleRate));
 }
 
@@ -351,6 +490,9 @@ void KitSetSoundPosition(int sound, int32_t ms) {
     Buffer& b = s->buffers[s->current];
     b.cursor.posUnits = frame * kDeviceRate;
     b.mixedEpoch = 0;
+    b.delayFrames = 0;
+    b.startPending = false;
+    b.reportedFloor = 0;
 }
 
 void KitSetSoundVolume(int sound, int volume) {
@@ -403,8 +545,12 @@ bool AudioStart(bool headless) {
         a.virtualCarry = 0.0;
         return true;
     }
+    // The mixer's thread fills 10 ms buffers: it asks for real-time scheduling where the system
+    // grants it, so that a busy machine does not starve the device.
+    SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) a.sdlAudioStarted = true;
     SDL_AudioDeviceID device = 0;
+    SDL_AudioSpec have{};
     if (SDL_WasInit(SDL_INIT_AUDIO) != 0) {
         SDL_AudioSpec want{};
         want.freq = kDeviceRate;
@@ -412,13 +558,14 @@ bool AudioStart(bool headless) {
         want.channels = 2;
         want.samples = kDeviceChunkFrames;
         want.callback = AudioCallback;
-        SDL_AudioSpec have{};
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     }
     {
         std::lock_guard<std::mutex> lock(a.mutex);
         a.device = device;
         a.epoch = 0;
+        a.underruns = 0;
+        a.bufferFrames = device != 0 ? have.samples : 0;
         if (device != 0) {
             a.mode = DeviceMode::Device;
         } else {

@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,7 @@ struct WindowState {
     bool closing = false;
     int64_t frames = 0;
     int64_t virtualUnits = 0;
-    uint64_t startTicks = 0;
+    std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();   // KitNow 0
     bool selfPaced = true;          // no usable 60 Hz vsync: the kit holds 60 frames a second itself
     double nextFrameMs = 0;         // pacing deadline on the performance counter, in ms
     CaptureList capture;
@@ -188,9 +189,14 @@ void FrameStep(bool show) {
 
 bool IsHeadless() { return W().options.headless; }
 
+// The real clock is the steady clock the mixer also times its buffers with, so that a KitNow
+// moment and a sample of the music can be matched exactly.
 int32_t NowMs() {
     const WindowState& s = W();
-    const int64_t ms = s.options.headless ? s.virtualUnits / kUnitsPerMs : int64_t(SDL_GetTicks64() - s.startTicks);
+    const int64_t ms = s.options.headless
+                           ? s.virtualUnits / kUnitsPerMs
+                           : std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - s.origin)
+                                 .count();
     return int32_t(ms & 0x7FFFFFFF);
 }
 
@@ -281,6 +287,12 @@ bool SavePng(const Surface& surface, const std::string& path) {
 using namespace kitf;
 
 bool kitint::Headless() { return IsHeadless(); }
+double kitint::NowMsExact() {
+    const WindowState& s = W();
+    if (s.options.headless) return double(s.virtualUnits) / double(kUnitsPerMs);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - s.origin).count();
+}
+std::chrono::steady_clock::time_point kitint::ClockOrigin() { return W().origin; }
 
 void KitConfigure(const KitOptions& options) { W().options = options; }
 
@@ -311,7 +323,7 @@ int KitInit() {
     s.closing = false;
     s.frames = 0;
     s.virtualUnits = 0;
-    s.startTicks = SDL_GetTicks64();
+    s.origin = std::chrono::steady_clock::now();
     s.nextFrameMs = 0;
     ResizeBackBuffer(s.width, s.height);
     ResetDrawState();

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <limits>
 #include <unordered_map>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -81,6 +82,10 @@ public:
     explicit SongFolderFiles(const std::string& folder) : dir_(::opendir(folder.c_str())) {
         if (dir_ == nullptr) return;
         while (const dirent* entry = ::readdir(dir_)) {
+            if (entry->d_type == DT_DIR) {
+                const std::string lower = LowerAscii(entry->d_name);
+                if (lower == "music" || lower == "movie") offsetFolders_.emplace_back(entry->d_name);
+            }
             if (!IsPlainFile(folder, *entry)) continue;
             // Several names that differ only in case: the first in byte order wins, as a sorted
             // listing would give it.
@@ -96,6 +101,27 @@ public:
     SongFolderFiles(const SongFolderFiles&) = delete;
     SongFolderFiles& operator=(const SongFolderFiles&) = delete;
 
+    // Deletes the temporary files a crash of the game's writer left beside the records and caches,
+    // and in the music and movie folders beside AdjustTimer.txt. Start-up is when they go.
+    void RemoveStaleTempFiles() const {
+        if (dir_ == nullptr) return;
+        for (const auto& [lower, name] : byLowerName_) {
+            if (IsAtomicTempName(name)) ::unlinkat(::dirfd(dir_), name.c_str(), 0);
+        }
+        for (const std::string& name : offsetFolders_) {
+            const int fd = ::openat(::dirfd(dir_), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (DIR* sub = ::fdopendir(fd)) {
+                while (const dirent* entry = ::readdir(sub)) {
+                    if (IsAtomicTempName(entry->d_name)) ::unlinkat(fd, entry->d_name, 0);
+                }
+                ::closedir(sub);
+            } else {
+                ::close(fd);
+            }
+        }
+    }
+
     // Reads the file's lines; false when the folder holds no such file or it cannot be opened.
     template <typename LineFn>
     bool ReadLines(const std::string& name, LineFn&& onLine) const {
@@ -106,6 +132,7 @@ public:
 private:
     DIR* dir_;
     std::unordered_map<std::string, std::string> byLowerName_;
+    std::vector<std::string> offsetFolders_;   // "music" and "movie" as they are spelt on disk
 };
 
 std::string_view TrimTrailingSpaces(std::string_view text) {
@@ -124,6 +151,7 @@ bool IsAsciiAlnum(char c) {
 
 void ReadSongFiles(SongEntry& song, const std::string& songFolder) {
     const SongFolderFiles files(songFolder);
+    files.RemoveStaleTempFiles();
     song.levels.fill(0);
     const bool confOpened = files.ReadLines("conf.txt", [&](std::string_view line) { ReadConfLine(song, line); });
     FinishLevels(song, confOpened);

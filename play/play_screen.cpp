@@ -303,31 +303,35 @@ void GaugeIntro(PlayState& state, const GameRecords& game) {
     }
 }
 
-// Step 4: the music's start and the synchronisation of chart and music.
+// Step 4: the music's start and the synchronisation of chart and music. The music is started at
+// the sample that belongs to the play clock: its first sample sounds at the clock's
+// MusicStartClockMs (a start noticed on the first frame past that moment begins that far into the
+// music), and a resync puts it back on the same line.
 void SyncMusic(PlayState& state, const Settings& s) {
     const MusicTiming& timing = state.musicTiming;
     if (state.startState == 2) {
         state.startState = 0;
-        KitPlaySound(state.music, kKitPlayBackground, 1);
+        const int32_t musicStartMs = KitNow();
+        KitPlaySoundAt(state.music, musicStartMs);
         KitWait(StartWaitMs(timing));
-        state.clockStartMs = KitNow();
-        state.clockMs = 0;
+        // The clock starts exactly the offset after the music, however long the wait really took.
+        state.clockStartMs = musicStartMs + StartWaitMs(timing);
+        state.clockMs = KitNow() - state.clockStartMs;
         state.movieOffsetMs -= timing.musicOffsetMs + timing.avDelayMs;
     } else if (state.startState == 1) {
         if (state.clockMs > MusicStartClockMs(timing)) {
-            KitPlaySound(state.music, kKitPlayBackground, 1);
+            KitPlaySoundAt(state.music, state.clockStartMs + MusicStartClockMs(timing));
             state.startState = 0;
         }
-    } else if (state.music != -1 && state.frameCounter % SafeDivisor(s.SYNCHRO_INTERVAL) == 0 &&
-               KitIsSoundPlaying(state.music) == 1) {
+    } else if (state.music != -1 && KitIsSoundPlaying(state.music) == 1) {
         const int32_t position = KitSoundPosition(state.music);
+        const int32_t drift = MusicDriftMs(timing, position, state.clockMs);
+        // Measured every frame for the figure printed at the end; acted on every SYNCHRO_INTERVAL.
+        if (s.SYNCHRONISM == 0 && std::abs(drift) > std::abs(state.largestDriftMs)) state.largestDriftMs = drift;
+        if (state.frameCounter % SafeDivisor(s.SYNCHRO_INTERVAL) != 0) return;
         if (s.SYNCHRONISM == 0) {
-            const int32_t drift = MusicDriftMs(timing, position, state.clockMs);
-            if (std::abs(drift) > std::abs(state.largestDriftMs)) state.largestDriftMs = drift;
             if (std::abs(drift) > kMaxMusicDriftMs) {
-                KitStopSound(state.music);
-                KitSetSoundPosition(state.music, MusicPositionForClock(timing, state.clockMs));
-                KitPlaySound(state.music, kKitPlayBackground, 0);
+                KitPlaySoundAt(state.music, state.clockStartMs + MusicStartClockMs(timing));
                 ++state.resyncCount;
             }
         } else {
@@ -519,9 +523,11 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     KitScriptPlayClock(-1);
     KitStopSound(state.music);
     static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed"};
-    KitDebugPrint("play: ended by %s at clock %d; music drift largest %d ms, %d resyncs; %d frames, %.0f us CPU a frame",
+    const KitAudioReport audio = KitAudioStatus();
+    KitDebugPrint("play: ended by %s at clock %d; music drift largest %d ms, %d resyncs; %d frames, %.0f us CPU a frame; "
+                  "audio buffer %d frames at %d Hz, %d underruns",
                   kEndNames[static_cast<int>(end)], state.clockMs, state.largestDriftMs, state.resyncCount, cost.frames,
-                  cost.cpuMicrosPerFrame());
+                  cost.cpuMicrosPerFrame(), audio.bufferFrames, audio.deviceHz, audio.underruns);
     if (end == LoopEnd::kEscape || end == LoopEnd::kWindowClosed) {
         // Esc, and a window closed mid-song, leave without a result or a record.
         FinishPlay(state, sceneId);

@@ -87,7 +87,7 @@ TEST_F(TempFolder, ListingIsSortedWithoutDots) {
 TEST_F(TempFolder, AtomicWriteKeepsTheOldFileWhenItFails) {
     const std::string path = Write("rec.ski", "old");
     // A temporary file that cannot be created (its name is taken by a folder) fails the write.
-    ASSERT_TRUE(MakeFolders(path + ".tmp"));
+    ASSERT_TRUE(MakeFolders(path + kAtomicTempSuffix));
     EXPECT_FALSE(WriteFileAtomic(path, "new"));
     EXPECT_EQ(*ReadWholeFile(path), "old");
 }

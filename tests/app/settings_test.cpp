@@ -100,16 +100,34 @@ TEST(SettingsText, WrittenFileReadsBackForEveryOptionValue) {
     }
 }
 
-TEST(SettingsText, GarbageNeverCrashes) {
+TEST(SettingsText, GarbageGivesValuesThatSurviveASave) {
     std::mt19937 rng(7);
     for (int round = 0; round < 200; ++round) {
         std::string junk(static_cast<size_t>(rng() % 4000), '\0');
         for (char& c : junk) c = static_cast<char>(rng());
         if (round % 3 == 0) junk = "SPEED=" + std::string(100000, '9') + junk;  // endless digits
+        if (round % 5 == 0) junk += "\r\nTIMING=77\r\n";                    // a good line after the junk
+        SCOPED_TRACE(round);
+        // Whatever the reader stored is what a save writes and the next start reads again (the
+        // reader has no sign, so only values from 0 up; SPEED is saved in fifths).
         const Settings s = ParseSettingsText(junk);
-        (void)s;
-        (void)ParseBindingsText(junk);
-        (void)ParseSetFileText(&junk);
+        const Settings again = ParseSettingsText(FormatSettingsText(s));
+        for (int slot = 1; slot < kSettingSlotCount; ++slot) {
+            const int32_t* value = SettingBySlot(s, slot);
+            if (value != nullptr && *value >= 0) {
+                EXPECT_EQ(*SettingBySlot(again, slot), *value) << kSettingSlotNames[slot];
+            }
+        }
+        if (s.SPEED >= 0) {
+            EXPECT_EQ(again.SPEED, s.SPEED / 5 * 5);
+        }
+        if (round % 5 == 0) {
+            EXPECT_EQ(s.TIMING, 77);
+        }
+        const Bindings b = ParseBindingsText(junk);
+        for (const ButtonBinding& binding : b) EXPECT_TRUE(binding.kind >= 0 && binding.kind <= 9);
+        const SetFile set = ParseSetFileText(&junk);
+        EXPECT_LE(Utf8ToCp932(set.name).size(), 8u);
     }
 }
 

@@ -129,7 +129,7 @@ TEST(ChartLoad, AdjustTimerLine) {
     for (const Case& c : cases) EXPECT_EQ(ParseAdjustTimerLine(c.line), c.ms) << c.line;
 }
 
-TEST(ChartLoad, GarbageChartFilesNeverCrash) {
+TEST(ChartLoad, GarbageChartFilesLoadOrSayWhy) {
     TempFolder temp;
     std::string noise;
     uint32_t state = 12345;
@@ -144,6 +144,10 @@ TEST(ChartLoad, GarbageChartFilesNeverCrash) {
         const Loaded loaded = Load(temp, 9, 1, 0, 1);
         if (loaded.result.ok) {
             EXPECT_EQ(loaded.chart.laneMasks.size(), loaded.chart.notes.size());
+            EXPECT_EQ(loaded.chart.notePositions.size(), loaded.chart.notes.size());
+        } else {
+            // A chart that cannot be played says why.
+            EXPECT_FALSE(loaded.result.message.empty());
         }
     }
 }

@@ -31,5 +31,10 @@ bool KitIsHeadless() { return true; }
 
 namespace kitint {
 bool Headless() { return true; }
+double NowMsExact() { return g_virtualMs; }
+std::chrono::steady_clock::time_point ClockOrigin() {
+    static const std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();
+    return origin;
+}
 int MovieIdOfImage(int image) { return image; }
 }  // namespace kitint

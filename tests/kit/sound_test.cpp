@@ -115,6 +115,38 @@ TEST_F(SoundTest, PositionFollowsTheVirtualClockAtTheFilesOwnRate) {
     }
 }
 
+TEST_F(SoundTest, TimedStartPlacesTheFirstSampleAtItsMoment) {
+    struct Case {
+        const char* name;
+        int framesBefore;     // presented frames before the call (1000/60 ms each)
+        int32_t atMs;         // the moment the first sample belongs to
+        int framesAfter;
+        int32_t expectedMs;   // position then: (clock - atMs), 0 before the moment
+        int playing;
+    };
+    const Case cases[] = {
+        {"moment between two frames, noticed a frame late", 7, 100, 0, 16, 1},   // 116.67 - 100
+        {"one frame on", 7, 100, 1, 33, 1},
+        {"moment now", 6, 100, 3, 50, 1},
+        {"moment to come: silent until then", 6, 130, 1, 0, 1},                 // 116.67 < 130
+        {"moment to come, passed", 6, 130, 3, 20, 1},                           // 150 - 130
+        {"moment longer ago than the sound", 120, 0, 0, 1000, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_frame_side::ResetClock();
+        ASSERT_TRUE(kitint::AudioStart(true));
+        const int handle = LoadWav("t.wav", 44100, 2, 44100);  // 1 s
+        ASSERT_GE(handle, 0);
+        fake_frame_side::AdvanceFrames(c.framesBefore);
+        KitPlaySoundAt(handle, c.atMs);
+        fake_frame_side::AdvanceFrames(c.framesAfter);
+        EXPECT_EQ(KitSoundPosition(handle), c.expectedMs);
+        EXPECT_EQ(KitIsSoundPlaying(handle), c.playing);
+        KitFreeSound(handle);
+    }
+}
+
 TEST_F(SoundTest, SetPositionReadsBackAndPlaysOnFromThere) {
     for (const int rate : {44100, 22050, 32000, 11025}) {
         const int handle = LoadWav("s" + std::to_string(rate) + ".wav", rate, 1, int64_t{rate} * 10);

@@ -3,6 +3,12 @@
 // adjust mode.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -689,3 +695,46 @@ TEST(PlayScreen, AdjustModeMakesNoMusicFolder) {
 }
 
 }  // namespace
+
+// A song folder the game cannot write into (read-only): the play runs to its result, the result
+// screen shows, the old record stays as it was and no temporary file is left. For root the folder
+// is a read-only bind mount in a mount namespace of a child process; otherwise its write
+// permission is taken away.
+TEST(PlayScreen, UnwritableSongFolderKeepsTheOldRecordAndThePlayGoesOn) {
+    const std::string root = sh::MakeProgramFolder("play-read-only");
+    WriteKeyConf(root);
+    Settings s;
+    WriteSettings(root, s);
+    const std::string folder = SongFolder(root);
+    const std::string oldRecord =
+        "AchievementRate=50.00\r\nFc=0\r\nClear=1\r\nPerfect=1\r\nGreat=0\r\nGood=0\r\nPoor=0\r\nMiss=0\r\nMaxCombo=1\r\n";
+    sh::WriteText(folder + "NovG.ski", oldRecord);
+    const ChartContext chart = ParseChartFile(folder + "NovG5.dat", s.SPEED);
+    std::string script;
+    const int32_t last = AppendPerfectPicks(chart, s, script);
+    script += "play " + std::to_string(last + 400) + " key down Enter\n";
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool mounted = unshare(CLONE_NEWNS) == 0 && mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+                             mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+                             mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        if (!mounted) chmod(folder.c_str(), 0555);
+        sh::RunOptions options;
+        options.script = script;
+        options.extraArgs = {"--play", kSong, "--chart", "NovG5"};
+        const sh::RunResult run = sh::RunGameHeadless(root, options);
+        if (!mounted) chmod(folder.c_str(), 0755);
+        EXPECT_EQ(run.exitCode, 0) << run.output;
+        const std::vector<ResultLine> results = ResultLines(run.output);
+        EXPECT_EQ(results.size(), 1u) << run.output;
+        if (!results.empty()) EXPECT_DOUBLE_EQ(results[0].rate, 100.0);
+        std::fflush(stdout);
+        _exit(testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the play in the child failed (above)";
+    EXPECT_EQ(sh::ReadText(folder + "NovG.ski"), oldRecord);
+    EXPECT_FALSE(sh::Exists(folder + "NovG.ski.pvx-tmp"));
+    EXPECT_FALSE(sh::Exists(folder + "NovG5.info.pvx-tmp"));
+}
