@@ -702,7 +702,6 @@ TEST(PlayScreen, AdjustModeMakesNoMusicFolder) {
 // permission is taken away.
 TEST(PlayScreen, UnwritableSongFolderKeepsTheOldRecordAndThePlayGoesOn) {
     const std::string root = sh::MakeProgramFolder("play-read-only");
-    WriteKeyConf(root);
     Settings s;
     WriteSettings(root, s);
     const std::string folder = SongFolder(root);
@@ -711,7 +710,7 @@ TEST(PlayScreen, UnwritableSongFolderKeepsTheOldRecordAndThePlayGoesOn) {
     sh::WriteText(folder + "NovG.ski", oldRecord);
     const ChartContext chart = ParseChartFile(folder + "NovG5.dat", s.SPEED);
     std::string script;
-    const int32_t last = AppendPerfectPicks(chart, s, script);
+    const int32_t last = AppendPerfectPicks(chart, s, DefaultPlayKeys(root), script);
     script += "play " + std::to_string(last + 400) + " key down Enter\n";
     const pid_t child = fork();
     if (child == 0) {
