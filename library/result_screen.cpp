@@ -181,14 +181,19 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
         KitDebugPrint("result: player %d auto %d score %d rate %.2f frame %lld", p.player, p.autoValue, p.numbers.score,
                       p.numbers.rate, static_cast<long long>(KitFrameNumber()));
     }
+    // Every frame that shows the panels at counter 99 compares with the record first, the fade's
+    // too (Enter may already be down when the counter reaches 99).
+    auto drawPanels = [&](int counter) {
+        if (counter == 99)
+            for (int i = 0; i < panelCount; ++i) CompareWithRecord(panels[i]);
+        for (int i = 0; i < panelCount; ++i) DrawPanel(panels[i], counter, game, fonts);
+    };
     int counter = 0;
     while (KitPumpMessages() == 0) {
         if (counter < 99) ++counter;
         if (counter == 99 && KitKeyDown(KitKey::Enter)) break;
-        if (counter == 99)
-            for (int i = 0; i < panelCount; ++i) CompareWithRecord(panels[i]);
         KitClearScreen();
-        for (int i = 0; i < panelCount; ++i) DrawPanel(panels[i], counter, game, fonts);
+        drawPanels(counter);
         KitPresent();
     }
     const int32_t fadeStart = KitNow();
@@ -197,7 +202,7 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
         if (elapsed > 500) break;
         KitClearScreen();
         KitSetBlend(kKitBlendAlpha, 255);
-        for (int i = 0; i < panelCount; ++i) DrawPanel(panels[i], counter, game, fonts);
+        drawPanels(counter);
         KitSetBlend(kKitBlendAlpha, elapsed * 255 / 500);
         KitDrawBox(0, 0, 640, 480, KitColor(0, 0, 0), 1);
         KitSetBlend(kKitBlendNone, 255);

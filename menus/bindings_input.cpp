@@ -26,3 +26,5 @@ int IsFunctionDown(const Bindings& bindings, int function) {
     input.keysDown = keys;
     return IsFunctionDownIn(b, input) ? 1 : 0;
 }
+
+bool MenuKeyDown(const char* keyName) { return KitKeyDown(KitScanCodeByName(keyName)) != 0; }

@@ -103,9 +103,10 @@ void DrawTextInput(int input, const EditorField& field, int32_t nowMs) {
     }
 }
 
-enum class InputEnd { kClosed, kRight, kLeft };
+enum class InputEnd { kClosed, kRight, kLeft, kEnter };
 
-// Types into one field until a mouse button is pressed; stores the text and rewrites the cache file.
+// Types into one field until a mouse button or Enter is pressed; stores the text and rewrites the
+// cache file. Enter ends the input like a right click without waiting: the field opens again.
 InputEnd RunFieldInput(GameRecords& game, const SelectEntry& entry, int chartCode, int field,
                        const SongSelectFonts& fonts) {
     SongEntry& song = game.library.categories[entry.categoryIndex].songs[entry.songIndex];
@@ -127,6 +128,10 @@ InputEnd RunFieldInput(GameRecords& game, const SelectEntry& entry, int chartCod
         }
         if ((pressed & kKitMouseLeft) != 0) {
             end = InputEnd::kLeft;
+            break;
+        }
+        if (KitTextInputState(input) != 0) {
+            end = InputEnd::kEnter;
             break;
         }
         DrawEditor(game, song, chartCode, field, fonts);

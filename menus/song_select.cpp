@@ -9,6 +9,7 @@
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
+#include "menus/menu_keys.h"
 #include "menus/option_screen.h"
 #include "menus/song_info_editor.h"
 #include "menus/song_select_draw.h"
@@ -86,19 +87,18 @@ void BuildList(SongSelectState& state, const SongLibrary& library) {
     }
 }
 
+bool SelectKeyDown(SongSelectKey key) { return MenuKeyDown(kSongSelectKeys[key]); }
+
 void ReadSelectInput(SongSelectState& state, const Bindings& bindings) {
-    static const int kKeyB = KitScanCodeByName("B");
-    static const int kKeyY = KitScanCodeByName("Y");
-    static const int kKeyP = KitScanCodeByName("P");
     state.previousInput = state.input;
     SelectInput& in = state.input;
-    in.up = KitKeyDown(KitKey::Up) != 0;
-    in.down = KitKeyDown(KitKey::Down) != 0;
-    in.right = KitKeyDown(KitKey::Right) != 0;
-    in.left = KitKeyDown(KitKey::Left) != 0;
-    in.keyB = KitKeyDown(kKeyB) != 0;
-    in.keyY = KitKeyDown(kKeyY) != 0;
-    in.keyP = KitKeyDown(kKeyP) != 0;
+    in.up = SelectKeyDown(kSelectPreviousSong);
+    in.down = SelectKeyDown(kSelectNextSong);
+    in.right = SelectKeyDown(kSelectNextOrder);
+    in.left = SelectKeyDown(kSelectPreviousOrder);
+    in.keyB = SelectKeyDown(kSelectNextDifficulty);
+    in.keyY = SelectKeyDown(kSelectSwitchPart);
+    in.keyP = SelectKeyDown(kSelectOptions);
     in.funcR = IsFunctionDown(bindings, kFuncR) != 0;
     in.funcG = IsFunctionDown(bindings, kFuncG) != 0;
     in.funcB = IsFunctionDown(bindings, kFuncB) != 0;
@@ -295,21 +295,21 @@ void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selectio
         const SelectInput& in = state.input;
         const SelectInput& before = state.previousInput;
 
-        if (KitKeyDown(KitKey::Esc) != 0) {
+        if (SelectKeyDown(kSelectBack)) {
             sceneId = 0;
             StopPreview(state);
             KitPlaySound(game.sounds.SoundCancel, kKitPlayBackground);
             RunExit(state, game);
             break;
         }
-        if (KitKeyDown(KitKey::Enter) != 0) {
+        if (SelectKeyDown(kSelectStart)) {
             StartPlay(state, sceneId, selection, game);
             break;
         }
+        // The option screen, the editor and the help overlay return to a song select that simply
+        // continues: the preview plays on, and the radar and the title marquee keep their times.
         if (in.keyP || in.funcP) {
-            StopPreview(state);
             RunOptionScreen(game);
-            state.motion.moveTimeMs = KitNow();
             continue;
         }
 
@@ -343,14 +343,12 @@ void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selectio
         const int button = DrawTopBar(state);
         if (button != 0 && (KitMouseButtons() & kKitMouseLeft) != 0) {
             if (button == 2) {
-                StopPreview(state);
                 RunOptionScreen(game);
             } else {
                 KitGrabScreen(0, 0, 640, 480, game.ScreenSnapshot);
                 if (button == 1) RunSongInfoEditor(game, state.list[state.cursor], state.currentChart, state.fonts);
                 else RunHelpOverlay(game, state.fonts);
             }
-            state.motion.moveTimeMs = KitNow();
             continue;
         }
         KitPresent();

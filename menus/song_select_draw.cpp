@@ -35,19 +35,12 @@ void DrawRows(const SongSelectState& state, const GameRecords& game, const Selec
     const int count = static_cast<int>(state.list.size());
     if (count == 0) return;
     const int offset = state.motion.scrollOffset;
-    const int shift = std::abs(offset * 15 / 33);
     const int font = state.fonts.list;
     for (int i = 0; i <= 9 && i < count; ++i) {
         const SelectEntry& entry = state.list[(state.cursor + i) % count];
-        int barX = 400, textX = 420;
+        const int shift = ListRowShiftX(i, offset);
+        int barX = (i == 0 ? 385 : 400) + shift, textX = (i == 0 ? 405 : 420) + shift;
         const int y = 180 + 33 * i + offset;
-        if (i == 0) {
-            barX = 385 + shift;
-            textX = 405 + shift;
-        } else if (i == 1 && offset < 0) {
-            barX += shift;
-            textX += shift;
-        }
         barX += slide.rowOffset[i];
         textX += slide.rowOffset[i];
         Alpha(230);
@@ -57,11 +50,8 @@ void DrawRows(const SongSelectState& state, const GameRecords& game, const Selec
     }
     for (int i = 0; i <= 6 && i < count; ++i) {
         const SelectEntry& entry = state.list[((state.cursor - 1 - i) % count + count) % count];
-        int barX = 400, textX = 420;
-        if (i == 0 && offset > 0) {
-            barX -= shift;
-            textX -= shift;
-        }
+        const int shift = i == 0 ? ListRowShiftX(-1, offset) : 0;
+        int barX = 400 + shift, textX = 420 + shift;
         barX += slide.rowOffset[i + 1];
         textX += slide.rowOffset[i + 1];
         const int y = 147 - 33 * i + offset;

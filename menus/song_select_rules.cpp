@@ -93,6 +93,14 @@ MoveResult UpdateListMotion(ListMotion& motion, bool heldPrevious, bool heldNext
     return result;
 }
 
+int ListRowShiftX(int row, int scrollOffset) {
+    const int p = scrollOffset * 15 / kListRowPitch;
+    if (row == 0) return p < 0 ? -p : p;
+    if (row == 1 && scrollOffset < 0) return p;
+    if (row == -1 && scrollOffset > 0) return -p;
+    return 0;
+}
+
 void SettleListScroll(ListMotion& motion) {
     const int step = motion.fastMode ? 11 : 3;
     if (motion.scrollOffset > 0) motion.scrollOffset -= step;

@@ -71,6 +71,10 @@ struct MoveResult {
 // One frame of input: heldPrevious / heldNext are key or controller function held.
 MoveResult UpdateListMotion(ListMotion& motion, bool heldPrevious, bool heldNext, int32_t nowMs, int count,
                             int& cursor);
+// Horizontal shift of a list row while the list scrolls (P = offset x 15 / 33): the current row
+// (row 0) by |P|; while scrolling towards the previous song the row just below (row 1) by P, while
+// scrolling towards the next song the row just above (row -1) by -P; other rows stay.
+int ListRowShiftX(int row, int scrollOffset);
 // After drawing: the offset moves 3 (11 in fast mode) towards 0 and the list comes to rest at 0.
 void SettleListScroll(ListMotion& motion);
 

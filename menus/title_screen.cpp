@@ -6,6 +6,8 @@
 
 #include "app/shared_helpers.h"
 #include "kit/kit.h"
+#include "menus/bindings_input.h"
+#include "menus/menu_keys.h"
 #include "update/self_update.h"
 #include "update/update_screen.h"
 
@@ -21,14 +23,16 @@ void LoadTitleImages(TitleState& state) {
     state.loaded = true;
 }
 
+bool TitleKeyDown(TitleKey key) { return MenuKeyDown(kTitleKeys[key]); }
+
 void ReadMenuKeys(TitleState& state, const SharedSounds& sounds) {
-    if (KitKeyDown(KitKey::Up) != 0) {
+    if (TitleKeyDown(kTitleUp)) {
         state.selection = TitleSelectionUp(state.selection);
         state.pulsePhase = 0.0;
         state.waitFlag = true;
         KitPlaySound(sounds.SoundAff, kKitPlayBackground);
     }
-    if (KitKeyDown(KitKey::Down) != 0) {
+    if (TitleKeyDown(kTitleDown)) {
         state.selection = TitleSelectionDown(state.selection);
         state.pulsePhase = 0.0;
         state.waitFlag = true;
@@ -38,11 +42,8 @@ void ReadMenuKeys(TitleState& state, const SharedSounds& sounds) {
 
 void ReadPlayerModeSwitch(TitleState& state, int& playerMode) {
     if (KitAnyInput(7) == 0) return;
-    static const int kKeyP = KitScanCodeByName("P");
-    static const int kKey1 = KitScanCodeByName("1");
-    static const int kKey2 = KitScanCodeByName("2");
-    playerMode = UpdatePlayerModeSwitch(state.modeSwitch, playerMode, KitKeyDown(kKeyP) != 0, KitKeyDown(kKey2) != 0,
-                                        KitKeyDown(kKey1) != 0, state.modeText);
+    playerMode = UpdatePlayerModeSwitch(state.modeSwitch, playerMode, TitleKeyDown(kTitleModeP),
+                                        TitleKeyDown(kTitleModeTwo), TitleKeyDown(kTitleModeOne), state.modeText);
 }
 
 void DrawTitleBackdrop(const TitleState& state) {
@@ -137,7 +138,7 @@ void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game) {
             sceneId = 5;
             break;
         }
-        if (KitKeyDown(KitKey::Enter) != 0) {
+        if (TitleKeyDown(kTitleEnter)) {
             if (state.selection != 5) KitPlaySound(game.sounds.SoundDecide, kKitPlayBackground);
             KitClearScreen();
             if (state.selection == 2 || state.selection == 3 || state.selection == 5) {

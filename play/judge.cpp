@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 int32_t HeldMaskOf(const FieldInput& input) {
     int32_t mask = 0;
@@ -18,6 +19,20 @@ void ResetJudgement(ChartContext& chart, JudgeState& state, int32_t riskyLives) 
     state.judged.assign(chart.notes.size(), 0);
     state.livesActive = riskyLives != 0;
     state.lives = riskyLives;
+}
+
+void ResetJudgementForAdjust(ChartContext& chart, JudgeState& state) {
+    JudgeState fresh;
+    fresh.input = state.input;
+    fresh.previousPick = state.previousPick;
+    fresh.pickConsumed = state.pickConsumed;
+    fresh.wailingWindowStartMs = state.wailingWindowStartMs;
+    fresh.lastWailingMs = state.lastWailingMs;
+    fresh.livesActive = state.livesActive;
+    fresh.lives = state.lives;
+    ResetJudgement(chart, state, 0);
+    fresh.judged = std::move(state.judged);
+    state = std::move(fresh);
 }
 
 void TakeFieldInput(JudgeState& state, const FieldInput& input) {

@@ -64,6 +64,10 @@ struct JudgeFrame {
 
 // Clears counters and state for a fresh start (play start, and each return from the adjust screen).
 void ResetJudgement(ChartContext& chart, JudgeState& state, int32_t riskyLives);
+// A return to the adjust screen: counters, combo, score, note indices, the hold, the judged flags,
+// the lane hit times and the last judgement start again; the RISKY lives, the wailing window and
+// the last wailing (with its score boost) and the input carry on.
+void ResetJudgementForAdjust(ChartContext& chart, JudgeState& state);
 // Takes this frame's input; a pick state that differs from the last frame's frees the pick again.
 void TakeFieldInput(JudgeState& state, const FieldInput& input);
 

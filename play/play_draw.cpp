@@ -242,7 +242,9 @@ void ComposeStaticBackground(const PlayState& state, const GameRecords& game, in
     const PlayImages& im = state.images;
     const Settings& s = game.settings;
     SetPanelFont();
-    if (!state.movieDisplay) {
+    // A music speed other than 100 turns the movie off when the music starts, and the field then
+    // stands on the static background: compose it whenever that can happen.
+    if (!state.movieDisplay || s.MSPEED != 100) {
         KitSetDrawTarget(im.staticBackground);
         KitSetFontSize(26);
         KitClearScreen();
@@ -268,7 +270,8 @@ void ComposeStaticBackground(const PlayState& state, const GameRecords& game, in
             const FieldOptions& second = state.fields[1].options;
             DrawSecondLaneFrame(second.dark, second.judge, second.reverse);
         }
-    } else {
+    }
+    if (state.movieDisplay) {
         KitSetDrawTarget(im.infoPanel);
         KitSetFontSize(10);
         KitClearScreen();
@@ -292,9 +295,12 @@ void ComposeStaticBackground(const PlayState& state, const GameRecords& game, in
 
 namespace {
 
-// Where the movie mode puts its two panels (the background layout's info area).
-constexpr int kTitlePanelX = 240, kTitlePanelY = 210;
-constexpr int kInfoPanelX = 240, kInfoPanelY = 280;
+// Where the movie mode puts its two panels: where the static background has the title plate and
+// the name plate, so the panels' contents stand where they stand there.
+constexpr int kTitlePanelX = 240, kTitlePanelY = 155;
+constexpr int kInfoPanelX = 240, kInfoPanelY = 230;
+
+}  // namespace
 
 void DrawMoviePanels(const PlayState& state, const GameRecords& game) {
     const PlayImages& im = state.images;
@@ -311,8 +317,6 @@ void DrawMoviePanels(const PlayState& state, const GameRecords& game) {
         DrawSecondLaneFrame(second.dark, second.judge, second.reverse);
     }
 }
-
-}  // namespace
 
 void DrawPlayBackground(const PlayState& state, const GameRecords& game) {
     const Settings& s = game.settings;

@@ -24,6 +24,8 @@ void DrawNumber(int y, int32_t value, int x, char style);
 // Composes the background (movie display off) or the info and title panels (on).
 void ComposeStaticBackground(const PlayState& state, const GameRecords& game, int32_t chartCode);
 
+// Movie mode: the title and info panels, the lane back images, separators and lane frames.
+void DrawMoviePanels(const PlayState& state, const GameRecords& game);
 // Step 6 of the frame loop without the movie's start (the screen does that): the background
 // image, or the movie with the panels, the lane back images and the lane heads.
 void DrawPlayBackground(const PlayState& state, const GameRecords& game);

@@ -11,8 +11,8 @@ namespace {
 
 void ResetForAdjust(PlayState& state) {
     PlayField& field = state.fields[0];
-    // Notes passed so far become unjudged again; ResetJudgement clears every flag.
-    ResetJudgement(field.chart, field.judge, field.options.risky);
+    // Notes passed so far become unjudged again; the RISKY lives and the wailing window carry on.
+    ResetJudgementForAdjust(field.chart, field.judge);
     field.scrollPx = field.geometry.scrollOrigin;
     field.notesVisible = StartVisibleRange(field.chart.notePositions, field.scrollPx, field.options.reverse != 0);
     field.barsVisible = StartVisibleRange(field.chart.barLines, field.scrollPx, field.options.reverse != 0);
@@ -37,9 +37,10 @@ void DrawAdjustScreen(const PlayState& state, const GameRecords& game) {
 
 }  // namespace
 
+// A song without a music folder keeps it that way: the offset is then not written.
 bool WriteMusicOffset(const std::string& songFolder, int32_t offsetMs) {
     const std::string folder = ResolvePath(songFolder + "music");
-    if (!IsFolder(folder) && !MakeFolders(folder)) return false;
+    if (!IsFolder(folder)) return false;
     return WriteFileAtomic(folder + "/AdjustTimer.txt", std::to_string(offsetMs));
 }
 

@@ -95,8 +95,9 @@ ChartParsedHook PlayChartParsedHook(GameRecords& game) {
     return [&game](const ChartContext& chart) { UpdateChartStatistics(game.library, chart); };
 }
 
+// Seeded from the time; a headless run takes the virtual clock, so a scripted run replays exactly.
 ShuffleRandom& Random() {
-    static ShuffleRandom rng(static_cast<uint32_t>(std::time(nullptr)));
+    static ShuffleRandom rng(KitIsHeadless() ? static_cast<uint32_t>(KitNow()) : static_cast<uint32_t>(std::time(nullptr)));
     return rng;
 }
 
@@ -258,10 +259,12 @@ void FadeOutSnapshot(const GameRecords& game) {
     KitWait(100);
 }
 
+// The fade-in and the gauge intro: in movie mode black with the panels and lanes (the movie has not
+// started yet), else the static background.
 void DrawStillField(const PlayState& state, const GameRecords& game) {
     if (state.movieDisplay) {
         KitDrawBox(0, 0, 640, 480, KitColor(0, 0, 0), 1);
-        DrawPlayBackground(state, game);
+        DrawMoviePanels(state, game);
     } else {
         KitDrawImage(0, 0, state.images.staticBackground, 0);
     }

@@ -13,9 +13,12 @@ for sub in img sound KD; do
 done
 [ -f "$content/KD.gvp" ] && cp "$content/KD.gvp" "$dir/KD.gvp"
 if [ -d "$content/data" ]; then cp -rn "$content/data/." "$dir/data/"; fi
-# A first-time player gets keyboard bindings to start with (never over the player's own file):
-# R G B Y P on Z X C V B, pick on Up and Down, START Enter, SELECT Space, wailing Right Shift.
+# A first-time player gets keyboard bindings to start with (never over the player's own file). The
+# menus read bound keys through their functions too, so none of these is a key a menu answers
+# (arrows, Enter, Esc, Shift, B, Y, P, 1, 2, and G, R, F of the classic select and the delay
+# calibration): R G B Y P on H J K L ;, pick up X and down C, wailing Space, START Q, SELECT W.
+# The lines are indexes into the keyboard key table, then the kinds.
 if [ ! -e "$dir/conf/key.conf" ]; then
-  printf '%s\r\n' 89 87 66 85 65 14 16 2 8 4 2 2 2 2 2 2 2 2 2 2 > "$dir/conf/key.conf"
+  printf '%s\r\n' 71 73 74 75 27 87 66 8 80 86 2 2 2 2 2 2 2 2 2 2 > "$dir/conf/key.conf"
 fi
 exit 0

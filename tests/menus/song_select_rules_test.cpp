@@ -135,6 +135,24 @@ TEST(ListMotion, PreviousSongWrapsAndASingleSongScrollsOntoItself) {
 
 int TenPixelsPerByte(std::string_view text) { return static_cast<int>(text.size()) * 10; }
 
+// P = offset x 15 / 33: the current row moves right by |P|; towards the previous song (offset < 0)
+// the row below moves by P itself, towards the next song the row above moves left by P.
+TEST(ListMotion, RowShiftsWhileScrolling) {
+    const struct {
+        int row;
+        int offset;
+        int shift;
+    } cases[] = {
+        {0, -33, 15}, {0, 33, 15}, {0, -10, 4}, {0, 0, 0},
+        {1, -33, -15}, {1, -10, -4}, {1, 33, 0},
+        {-1, 33, -15}, {-1, 10, -4}, {-1, -33, 0},
+        {2, -33, 0}, {-2, 33, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ListRowShiftX(c.row, c.offset), c.shift) << "row " << c.row << " offset " << c.offset;
+    }
+}
+
 TEST(Marquee, StartsAfter800MsAndStopsWithTheEndInView) {
     const std::string title(40, 'x');   // 400 px wide, 230 px shown
     int skip = 0;

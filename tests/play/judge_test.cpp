@@ -162,6 +162,40 @@ TEST(Wailing, NothingWhenTheEffectIsOff) {
     EXPECT_EQ(chart.score, score);
 }
 
+// A return to the adjust screen starts the judgement again but takes back neither a RISKY life
+// nor the open wailing window.
+TEST(AdjustReset, CountersStartAgainButLivesAndWailingWindowCarryOn) {
+    std::vector<FixtureNote> notes = {{100, 1}, {300, 2}, {2000, 1}};
+    notes[0].wailingType = 1;
+    ChartContext chart = MakeChart(notes);
+    const JudgeRules rules = MakeRules(chart);
+    JudgeState state;
+    ResetJudgement(chart, state, 3);
+    Frame(chart, state, rules, Hold(1, 1), 50, ScrollOnLine(rules, 100));      // PERFECT, opens the window
+    for (const int32_t clock : {60, 77})                                          // the second note passes
+        Frame(chart, state, rules, Hold(0, 0), clock, ScrollOnLine(rules, 300, 200));
+    ASSERT_EQ(chart.perfect, 1);
+    ASSERT_EQ(chart.miss, 1);
+    ASSERT_EQ(state.lives, 2);
+    ASSERT_NE(state.wailingWindowStartMs, kNeverMs);
+    const int32_t windowStart = state.wailingWindowStartMs;
+
+    ResetJudgementForAdjust(chart, state);
+    EXPECT_EQ(chart.perfect + chart.great + chart.good + chart.poor + chart.miss, 0);
+    EXPECT_EQ(chart.combo, 0);
+    EXPECT_EQ(chart.maxCombo, 0);
+    EXPECT_EQ(chart.score, 0);
+    EXPECT_EQ(state.nextNote, 0);
+    EXPECT_EQ(state.passedNote, 0);
+    EXPECT_FALSE(state.hold.active);
+    EXPECT_EQ(state.judged, std::vector<uint8_t>(3, 0));
+    EXPECT_EQ(state.lastJudgeMs, kNeverMs);
+    for (const int32_t hit : state.hitMs) EXPECT_EQ(hit, kNeverMs);
+    EXPECT_TRUE(state.livesActive);
+    EXPECT_EQ(state.lives, 2);
+    EXPECT_EQ(state.wailingWindowStartMs, windowStart);
+}
+
 TEST(Score, BoostDoublesAPerfectAtComboSixty) {
     const int32_t n = 100;
     ChartContext chart = MakeEvenChart(n);

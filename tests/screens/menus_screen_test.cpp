@@ -7,6 +7,9 @@
 #include <regex>
 #include <string>
 
+#include "kit/kit.h"
+#include "menus/menu_keys.h"
+#include "menus/settings.h"
 #include "tests/screens/screen_harness.h"
 
 namespace sh = screen_harness;
@@ -52,6 +55,43 @@ int PlayedChart(const sh::RunResult& run, int* category = nullptr, int* song = n
 // From the title (entry 1 selected) into the song select; the opening is over by frame 90. The
 // title reads Enter after presenting, so a press there lasts two frames.
 std::string IntoSongSelect() { return "5 key down Enter\n7 key up Enter\n"; }
+
+// The first-time bindings of a laid-out program folder: ten keyboard keys, all different, none of
+// them a key that some menu answers (a bound key is also read through its function by the menus).
+TEST(DefaultBindings, ShareNoKeyWithAnyMenuAndArePlayable) {
+    const std::string root = sh::MakeProgramFolder("menus-default-bindings", {false, false});
+    const Bindings bindings = ParseBindingsText(sh::ReadText(root + "/conf/key.conf"));
+    std::map<int, std::string> menuKeys;   // scan code -> menu
+    auto add = [&menuKeys](const char* menu, const auto& names) {
+        for (const char* name : names) {
+            const int code = KitScanCodeByName(name);
+            ASSERT_NE(code, -1) << menu << " key " << name;
+            menuKeys[code] = menu;
+        }
+    };
+    add("song select", kSongSelectKeys);
+    add("title", kTitleKeys);
+    add("option screen", kOptionScreenKeys);
+    add("song information editor", kSongInfoEditorKeys);
+    add("help overlay", kHelpOverlayKeys);
+    // The play screen's own keys: Esc ends a play, Enter shortens the fades and opens the adjust
+    // screen, Up / Down with Shift change the offset there.
+    add("play screen", std::array<const char*, 6>{"Esc", "Enter", "Up", "Down", "LeftShift", "RightShift"});
+    // Screens with keys of their own beyond those: the classic song select (G changes the
+    // difficulty, R the part) and the delay calibration (F skips or leaves a phase).
+    add("classic song select", std::array<const char*, 2>{"G", "R"});
+    add("delay calibration", std::array<const char*, 4>{"F", "Left", "Right", "Enter"});
+    std::map<int, int> used;   // scan code -> function
+    for (int f = 0; f < kFunctionCount; ++f) {
+        SCOPED_TRACE(kFunctionNames[f]);
+        ASSERT_EQ(bindings[f].kind, 2) << "not a keyboard key";
+        ASSERT_GE(bindings[f].value, 0);
+        ASSERT_LT(bindings[f].value, kKeyboardKeyCount);
+        const KeyboardKey& key = KeyboardKeyTable[bindings[f].value];
+        EXPECT_EQ(menuKeys.count(key.scanCode), 0u) << key.name << " is also a key of the " << menuKeys[key.scanCode];
+        EXPECT_TRUE(used.emplace(key.scanCode, f).second) << key.name << " is bound twice";
+    }
+}
 
 TEST(TitleScreen, HeldDownWrapsFromExitToTheFirstEntry) {
     const std::string root = sh::MakeProgramFolder("menus-title-wrap");
@@ -232,6 +272,55 @@ TEST(SongInfoEditor, DangerValueIsClampedAndTheCacheFileRewritten) {
     const std::string info = sh::ReadText(root + "/data/Cat/Song/NovG5.info");
     EXPECT_NE(info.find("radar1 = 1000\r\n"), std::string::npos) << info;
     EXPECT_NE(info.find("music = Song_Edited\r\n"), std::string::npos) << info;
+}
+
+// Enter while a field is typed stores it like a click, and the field opens again for more typing.
+TEST(SongInfoEditor, EnterInsideAFieldStoresItAndTypingGoesOn) {
+    const std::string root = sh::MakeProgramFolder("menus-editor-enter", {false, true});
+    WriteSong(root, "Cat", "Song", {"NovG5=1.00\r\n", {}});
+    sh::RunOptions run;
+    run.script = IntoSongSelect() +
+                 "120 mouse move 30 5\n121 mouse down left\n123 mouse up left\n"
+                 "150 mouse move 60 125\n151 mouse down left\n152 mouse up left\n"
+                 "160 text _X\n170 key down Enter\n171 key up Enter\n180 text Y\n"
+                 "190 mouse down right\n220 mouse up right\n"
+                 "250 mouse move 600 470\n280 close\n";
+    run.maxFrames = 400;
+    const sh::RunResult result = sh::RunGameHeadless(root, run);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string info = sh::ReadText(root + "/data/Cat/Song/NovG5.info");
+    EXPECT_NE(info.find("music = Song_XY\r\n"), std::string::npos) << info;
+}
+
+// The help overlay returns to a song select that simply continues: the title marquee keeps its
+// place and the radar does not grow again from nothing.
+TEST(SongSelect, ReturnFromTheHelpOverlayContinuesMarqueeAndRadar) {
+    const std::string root = sh::MakeProgramFolder("menus-select-help-return", {false, true});
+    const std::string title = "A very long song title that will never fit into the row of the list";
+    WriteSong(root, "Cat", "Song",
+              {"NovG5=1.00\r\n",
+               {{"NovG5.info", "music = " + title + "\r\nradar0 = 100\r\nradar1 = 100\r\nradar2 = 100\r\n"
+                               "radar3 = 100\r\nradar4 = 100\r\nradar5 = 100\r\n"}}});
+    sh::RunOptions run;
+    run.script = IntoSongSelect() +
+                 "380 mouse move 150 5\n381 mouse down left\n383 mouse up left\n"
+                 "384 mouse move 600 470\n"
+                 "400 mouse down right\n402 mouse up right\n440 close\n";
+    run.captureFrames = "370,410";
+    run.maxFrames = 500;
+    const sh::RunResult result = sh::RunGameHeadless(root, run);
+    const sh::Picture before = sh::LoadPicture(sh::CapturePath(result, 370));
+    const sh::Picture after = sh::LoadPicture(sh::CapturePath(result, 410));
+    ASSERT_TRUE(before.ok() && after.ok()) << result.output;
+    auto differs = [](const sh::Picture& a, const sh::Picture& b, int x1, int y1, int x2, int y2) {
+        int n = 0;
+        for (int y = y1; y < y2; ++y) {
+            for (int x = x1; x < x2; ++x) n += a.at(x, y) != b.at(x, y) ? 1 : 0;
+        }
+        return n;
+    };
+    EXPECT_EQ(differs(before, after, 405, 187, 630, 203), 0) << "the title marquee started again";
+    EXPECT_EQ(differs(before, after, 40, 70, 130, 160), 0) << "the radar grows again";
 }
 
 std::string SeqLine(const std::string& conf, const std::string& key) {

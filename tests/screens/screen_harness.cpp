@@ -1,6 +1,7 @@
 // Program folders and headless runs of the game binary for whole-screen tests.
 #include "tests/screens/screen_harness.h"
 
+#include <gtest/gtest.h>
 #include <SDL.h>
 #include <SDL_image.h>
 #include <sys/stat.h>
@@ -58,14 +59,13 @@ std::string MakeProgramFolder(const std::string& testName, const FolderOptions& 
     const std::string root = std::string(tmp != nullptr ? tmp : "/tmp") + "/plektora-screen-" + testName + "-" +
                              std::to_string(getpid());
     Shell("rm -rf " + Quote(root));
-    Shell("mkdir -p " + Quote(root + "/conf") + " " + Quote(root + "/data") + " " + Quote(root + "/temp"));
-    const std::string content = ContentDir();
-    if (options.content) {
-        for (const char* sub : {"img", "sound", "KD", "KD.gvp"}) {
-            if (Exists(content + "/" + sub)) Shell("ln -s " + Quote(content + "/" + sub) + " " + Quote(root + "/" + sub));
-        }
+    // Laid out as ./run.sh lays out a player's program folder, with its first-time conf/key.conf.
+    if (Shell(Quote(std::string(PLEKTORA_SOURCE_DIR) + "/scripts/layout.sh") + " " + Quote(PLEKTORA_BUILD_DIR) + " " +
+              Quote(root)) != 0) {
+        ADD_FAILURE() << "scripts/layout.sh failed for " << root;
     }
-    if (options.demoSongs && Exists(content + "/data")) Shell("cp -r " + Quote(content + "/data/.") + " " + Quote(root + "/data/"));
+    if (!options.content) Shell("cd " + Quote(root) + " && rm -rf img sound KD KD.gvp");
+    if (!options.demoSongs) Shell("rm -rf " + Quote(root + "/data") + " && mkdir " + Quote(root + "/data"));
     return root;
 }
 

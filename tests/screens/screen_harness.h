@@ -9,12 +9,13 @@
 namespace screen_harness {
 
 struct FolderOptions {
-    bool demoSongs = true;     // copy the generated demo songs into data/
-    bool content = true;       // link the generated img/, sound/, KD/ and KD.gvp
+    bool demoSongs = true;     // keep the demo songs in data/ (else data/ is empty)
+    bool content = true;       // keep img/, sound/, KD/ and KD.gvp
 };
 
-// A fresh program folder under the system's temporary folder, named after the test. Any earlier
-// folder of the same name is removed first.
+// A fresh program folder under the system's temporary folder, named after the test, laid out by
+// scripts/layout.sh as ./run.sh lays it out (program, content, demo songs, first-time key.conf).
+// Any earlier folder of the same name is removed first.
 std::string MakeProgramFolder(const std::string& testName, const FolderOptions& options = {});
 
 struct RunOptions {
