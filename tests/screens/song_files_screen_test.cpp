@@ -87,7 +87,7 @@ TEST(SongFiles, ShiftJisFolderNamesPlayToTheirRecord) {
 // first, and the chart's format error after it.
 TEST(SongFiles, EffectSoundMessageComesBeforeTheChartError) {
     const std::string root = sh::MakeProgramFolder("load-order");
-    fs::remove(root + "/sound");   // the link to the shared sounds, not the sounds
+    fs::remove_all(root + "/sound");   // a link to the shared sounds goes, not the sounds
     fs::create_directories(root + "/sound");
     for (const fs::directory_entry& e : fs::directory_iterator(sh::ContentDir() + "/sound"))
         if (e.path().filename() != "bomb.wav") fs::copy(e.path(), root + "/sound/" + e.path().filename().string());
