@@ -18,17 +18,9 @@ namespace {
 
 constexpr const char* kDemoSong = "Plektora Classics/Touro no Michi";   // the first song of the classic list
 
-// The program folder as scripts/layout.sh leaves it for a first-time player: keyboard bindings
-// R G B Y P on Z X C V B, pick on Up and Down, START Enter, SELECT Space, wailing Right Shift.
-std::string MakeLaidOutFolder(const std::string& name) {
-    const std::string root = sh::MakeProgramFolder(name);
-    std::string keys;
-    for (const char* value : {"89", "87", "66", "85", "65", "14", "16", "2", "8", "4", "2", "2", "2", "2", "2", "2",
-                              "2", "2", "2", "2"})
-        keys += std::string(value) + "\r\n";
-    sh::WriteText(root + "/conf/key.conf", keys);
-    return root;
-}
+// The program folder as scripts/layout.sh leaves it for a first-time player, default bindings and
+// settings.
+std::string MakeLaidOutFolder(const std::string& name) { return sh::MakeProgramFolder(name); }
 
 // Title entry 2 (CLASSIC PLAY): one Down, Enter.
 std::string IntoClassicSelect() { return "5 key down Down\n6 key up Down\n20 key down Enter\n21 key up Enter\n"; }
@@ -54,10 +46,10 @@ int32_t ArrivalMs(int32_t p) {
     return t;
 }
 
-// The default bindings: R G B on Z X C, the pick on Up and Down. Each note gets its buttons and a
-// new pick (Up and Down in turn) at its arrival; everything is released after the last one.
-std::string PerfectPicks(const ClassicChart& chart) {
-    static const char* const kFrets[3] = {"Z", "X", "C"};
+// Classic play reads its R, G, B buttons from the bindings of R, G, B and its pick from PICK(UP)
+// and PICK(DOWN). Each note gets its buttons and a new pick (up and down in turn) at its arrival;
+// everything is released after the last one.
+std::string PerfectPicks(const ClassicChart& chart, const sh::PlayKeys& keys) {
     static const int kLanes[8] = {1, 2, 4, 3, 5, 6, 7, 0};
     bool down[3] = {false, false, false};
     std::string script;
@@ -68,21 +60,22 @@ std::string PerfectPicks(const ClassicChart& chart) {
         for (int lane = 0; lane < 3; ++lane) {
             const bool want = (kLanes[chart.kinds[i]] >> lane) & 1;
             if (want == down[lane]) continue;
-            std::snprintf(line, sizeof line, "play %d key %s %s\n", t, want ? "down" : "up", kFrets[lane]);
+            std::snprintf(line, sizeof line, "play %d key %s %s\n", t, want ? "down" : "up", keys.fret[lane].c_str());
             script += line;
             down[lane] = want;
         }
-        const char* pick = i % 2 == 0 ? "Up" : "Down";
-        const char* other = i % 2 == 0 ? "Down" : "Up";
-        std::snprintf(line, sizeof line, "play %d key up %s\nplay %d key down %s\n", t, other, t, pick);
+        const std::string& pick = i % 2 == 0 ? keys.pickUp : keys.pickDown;
+        const std::string& other = i % 2 == 0 ? keys.pickDown : keys.pickUp;
+        std::snprintf(line, sizeof line, "play %d key up %s\nplay %d key down %s\n", t, other.c_str(), t, pick.c_str());
         script += line;
         last = t;
     }
-    std::snprintf(line, sizeof line, "play %d key up Up\nplay %d key up Down\n", last + 100, last + 100);
+    std::snprintf(line, sizeof line, "play %d key up %s\nplay %d key up %s\n", last + 100, keys.pickUp.c_str(),
+                  last + 100, keys.pickDown.c_str());
     script += line;
     for (int lane = 0; lane < 3; ++lane) {
         if (!down[lane]) continue;
-        std::snprintf(line, sizeof line, "play %d key up %s\n", last + 100, kFrets[lane]);
+        std::snprintf(line, sizeof line, "play %d key up %s\n", last + 100, keys.fret[lane].c_str());
         script += line;
     }
     return script;
@@ -173,7 +166,7 @@ TEST(ClassicScreens, PerfectPlayFromTheTitleShowsTheResultAndReturnsToTheSelect)
     // once the result is surely up, then the select must be back.
     const long resultWait = 150 + static_cast<long>((WavLengthMs(songDir + "music/main.wav") + 4000) * 60 / 1000) + 300;
     sh::RunOptions options;
-    options.script = IntoClassicSelect() + KeyPress(150, "Enter") + PerfectPicks(chart) + KeyPress(resultWait, "Enter") +
+    options.script = IntoClassicSelect() + KeyPress(150, "Enter") + PerfectPicks(chart, sh::DefaultPlayKeys(root)) + KeyPress(resultWait, "Enter") +
                      std::to_string(resultWait + 60) + " close\n";
     options.captureFrames = std::to_string(140) + "," + std::to_string(resultWait - 5) + "," +
                             std::to_string(resultWait + 40) + ",400";
@@ -217,7 +210,9 @@ TEST(ClassicScreens, TheOnlyOpenExtremeChartIsReachedByTheFixingRule) {
     WriteSong(root, "Zz Extra/Only Open", "ExtO3=9\r\n", "ExtO3", "bpm=120\r\nnote=k4k4;\r\n");
     sh::RunOptions options;
     // The first open note arrives at 930 ms: picked with nothing held (PERFECT); the second is missed.
-    options.script = IntoClassicSelect() + KeyPress(150, "Enter") + "play 930 key down Up\nplay 1000 key up Up\n" +
+    const std::string pick = sh::DefaultPlayKeys(root).pickUp;
+    options.script = IntoClassicSelect() + KeyPress(150, "Enter") + "play 930 key down " + pick + "\nplay 1000 key up " +
+                     pick + "\n" +
                      KeyPress(700, "Enter") + "760 close\n";
     options.captureFrames = "140,740";
     const sh::RunResult run = sh::RunGameHeadless(root, options);

@@ -28,27 +28,6 @@ namespace {
 
 constexpr const char* kSong = "Plektora Classics/Circuit Breaker";
 
-// The keys a player presses: the first-time bindings of the laid-out program folder, as script names.
-struct PlayKeys {
-    std::string fret[5];
-    std::string pickUp, pickDown, wailing;
-};
-PlayKeys DefaultPlayKeys(const std::string& root) {
-    const Bindings bindings = ParseBindingsText(sh::ReadText(root + "/conf/key.conf"));
-    auto name = [&bindings](int function) {
-        EXPECT_EQ(bindings[function].kind, 2) << kFunctionNames[function];
-        std::string n = KeyboardKeyTable[std::clamp(bindings[function].value, 0, kKeyboardKeyCount - 1)].name;
-        n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
-        return n;
-    };
-    PlayKeys keys;
-    for (int lane = 0; lane < 5; ++lane) keys.fret[lane] = name(kFuncR + lane);
-    keys.pickUp = name(kFuncPickUp);
-    keys.pickDown = name(kFuncPickDown);
-    keys.wailing = name(kFuncWailing);
-    return keys;
-}
-
 void WriteSettings(const std::string& root, const Settings& settings) {
     sh::WriteText(root + "/conf/seq.conf", FormatSettingsText(settings));
 }
@@ -100,7 +79,7 @@ int32_t ClockAtJudgeLine(int32_t pos, const Settings& s) {
 // Picks placed exactly where each note meets the judge line: the frets of the note (none for an
 // open note) go down with the pick, UP and DOWN alternate so every pick is a new one, and a
 // wailing follows each wailing note. Returns the clock of the last note.
-int32_t AppendPerfectPicks(const ChartContext& chart, const Settings& s, const PlayKeys& keys, std::string& script) {
+int32_t AppendPerfectPicks(const ChartContext& chart, const Settings& s, const sh::PlayKeys& keys, std::string& script) {
     bool down[5] = {false, false, false, false, false};
     int32_t last = 0;
     char line[160];
@@ -268,7 +247,7 @@ TEST(PlayScreen, PerfectPicksOnEveryNoteStoreAFullRecord) {
     ASSERT_GT(chart.noteCount(), 50);
     const ChartTraits traits = TraitsOf(chart);
     std::string script;
-    const int32_t last = AppendPerfectPicks(chart, s, DefaultPlayKeys(root), script);
+    const int32_t last = AppendPerfectPicks(chart, s, sh::DefaultPlayKeys(root), script);
     script += "play " + std::to_string(last + 400) + " key down Enter\n";
     sh::RunOptions options;
     options.script = script;
@@ -328,7 +307,7 @@ TEST(PlayScreen, PerfectPlayWithoutHoldsOrWailingsScoresOneMillion) {
     }
     if (stem.empty()) GTEST_SKIP() << "every demo chart of the song has long notes or wailing marks";
     std::string script;
-    const int32_t last = AppendPerfectPicks(chart, s, DefaultPlayKeys(root), script);
+    const int32_t last = AppendPerfectPicks(chart, s, sh::DefaultPlayKeys(root), script);
     script += "play " + std::to_string(last + 400) + " key down Enter\n";
     sh::RunOptions options;
     options.script = script;
@@ -710,7 +689,7 @@ TEST(PlayScreen, UnwritableSongFolderKeepsTheOldRecordAndThePlayGoesOn) {
     sh::WriteText(folder + "NovG.ski", oldRecord);
     const ChartContext chart = ParseChartFile(folder + "NovG5.dat", s.SPEED);
     std::string script;
-    const int32_t last = AppendPerfectPicks(chart, s, DefaultPlayKeys(root), script);
+    const int32_t last = AppendPerfectPicks(chart, s, sh::DefaultPlayKeys(root), script);
     script += "play " + std::to_string(last + 400) + " key down Enter\n";
     const pid_t child = fork();
     if (child == 0) {

@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+
+#include "menus/settings.h"
 
 namespace screen_harness {
 
@@ -110,6 +113,22 @@ Picture LoadPicture(const std::string& pngPath) {
     }
     SDL_FreeSurface(rgb);
     return picture;
+}
+
+PlayKeys DefaultPlayKeys(const std::string& root) {
+    const Bindings bindings = ParseBindingsText(ReadText(root + "/conf/key.conf"));
+    auto name = [&bindings](int function) {
+        EXPECT_EQ(bindings[function].kind, 2) << kFunctionNames[function];
+        std::string n = KeyboardKeyTable[std::clamp(bindings[function].value, 0, kKeyboardKeyCount - 1)].name;
+        n.erase(std::remove(n.begin(), n.end(), ' '), n.end());
+        return n;
+    };
+    PlayKeys keys;
+    for (int lane = 0; lane < 5; ++lane) keys.fret[lane] = name(kFuncR + lane);
+    keys.pickUp = name(kFuncPickUp);
+    keys.pickDown = name(kFuncPickDown);
+    keys.wailing = name(kFuncWailing);
+    return keys;
 }
 
 }  // namespace screen_harness

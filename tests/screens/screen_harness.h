@@ -51,4 +51,13 @@ void WriteText(const std::string& path, const std::string& text);
 bool Exists(const std::string& path);
 std::string ContentDir();                          // the generated content of this build
 
+// The keys a player presses: the bindings in the program folder's conf/key.conf (the first-time
+// bindings of a laid-out folder), as script key names. A binding that is not a keyboard key fails
+// the test.
+struct PlayKeys {
+    std::string fret[5];                           // R G B Y P
+    std::string pickUp, pickDown, wailing;
+};
+PlayKeys DefaultPlayKeys(const std::string& root);
+
 }  // namespace screen_harness

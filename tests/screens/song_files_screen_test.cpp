@@ -27,14 +27,6 @@ int WhitePixels(const sh::Picture& p, int y1, int y2) {
     return n;
 }
 
-// The pick (UP) on J; every other function unbound.
-void WritePickOnJ(const std::string& root) {
-    Bindings bindings{};
-    for (int i = 0; i < kKeyboardKeyCount; ++i)
-        if (std::string(KeyboardKeyTable[i].name) == "J") bindings[kFuncPickUp] = ButtonBinding{i, 2};
-    sh::WriteText(root + "/conf/key.conf", FormatBindingsText(bindings));
-}
-
 // The demo song moved into a category and a song folder named with such characters: the scan
 // finds it, the play reads its chart, music and offset, the statistics write its cache file and
 // the result is stored in its record file. The chart is four open notes a quarter apart, each
@@ -47,7 +39,7 @@ TEST(SongFiles, ShiftJisFolderNamesPlayToTheirRecord) {
     fs::remove(song + "MstG5.info");
     sh::WriteText(song + "MstG5.dat", "bpm=120\r\nnote=l4 k k k k\r\n");
     sh::WriteText(song + "music/AdjustTimer.txt", "0\r\n");
-    WritePickOnJ(root);
+    const std::string pick = sh::DefaultPlayKeys(root).pickUp;
     const Settings s;
 
     const ScrollGeometry g = MakeScrollGeometry(s.SPEED, false, s.JUDGE, s.TIMING);
@@ -55,7 +47,8 @@ TEST(SongFiles, ShiftJisFolderNamesPlayToTheirRecord) {
     int32_t last = 0;
     for (const int32_t position : {0, 57, 114, 171}) {
         last = ClockNoteAtJudgeLine(g, position, s.MSPEED);
-        script += "play " + std::to_string(last) + " key down J\nplay " + std::to_string(last + 50) + " key up J\n";
+        script += "play " + std::to_string(last) + " key down " + pick + "\nplay " + std::to_string(last + 50) +
+                  " key up " + pick + "\n";
     }
     // Enter, held from a moment after the last note, leaves the result screen.
     script += "play " + std::to_string(last + 400) + " key down Enter\n";

@@ -21,14 +21,8 @@ namespace {
 constexpr int kWaitingFrame = 100;
 
 // A program folder as a first start lays it out (without the demo songs, which the calibration
-// does not read): the first-time keyboard bindings of scripts/layout.sh, with the pick on Up and
-// Down, and the default settings.
-std::string ProgramFolder(const std::string& name) {
-    const std::string root = sh::MakeProgramFolder(name, {false, true});
-    sh::WriteText(root + "/conf/key.conf", "89\r\n87\r\n66\r\n85\r\n65\r\n14\r\n16\r\n2\r\n8\r\n4\r\n"
-                                           "2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n");
-    return root;
-}
+// does not read): the first-time bindings and the default settings.
+std::string ProgramFolder(const std::string& name) { return sh::MakeProgramFolder(name, {false, true}); }
 
 struct DelayOutcome {
     int timing = -1;
@@ -76,12 +70,13 @@ std::vector<int> NoteLineTimes(int count, bool reverse) {
     return times;
 }
 
-// A stroke of PICK(UP) (the Up key in the default bindings) lateMs after each note meets the line.
-std::string PicksAfterNotes(const std::vector<int>& times, int lateMs) {
+// A stroke of PICK(UP) (as the folder's bindings have it) lateMs after each note meets the line.
+std::string PicksAfterNotes(const std::string& root, const std::vector<int>& times, int lateMs) {
+    const std::string pick = sh::DefaultPlayKeys(root).pickUp;
     std::string script;
     for (const int t : times) {
-        script += "play " + std::to_string(t + lateMs) + " key down Up\n";
-        script += "play " + std::to_string(t + lateMs + 60) + " key up Up\n";
+        script += "play " + std::to_string(t + lateMs) + " key down " + pick + "\n";
+        script += "play " + std::to_string(t + lateMs + 60) + " key up " + pick + "\n";
     }
     return script;
 }
@@ -115,7 +110,7 @@ TEST(DelayConfigScreen, PicksAHundredMillisecondsLateStoreATimingNearAHundred) {
     for (int f = 270; f < 300; ++f) captures += "," + std::to_string(f);
     captures += ",850";
     const sh::RunResult run = RunDelayConfig(
-        root, Tap(kWaitingFrame, "Enter") + PicksAfterNotes(times, 100) + Tap(900, "Enter") + Tap(960, "F"), captures);
+        root, Tap(kWaitingFrame, "Enter") + PicksAfterNotes(root, times, 100) + Tap(900, "Enter") + Tap(960, "F"), captures);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const DelayOutcome out = ReadOutcome(run);
     // 100 ms is 11.4 pixels; a pick fires on the first frame at or after its time, up to one frame
@@ -139,7 +134,7 @@ TEST(DelayConfigScreen, PicksAHundredMillisecondsLateStoreATimingNearAHundred) {
     const std::string hidden = ProgramFolder("delay-late-picks-hidsud");
     sh::WriteText(hidden + "/conf/seq.conf", "HIDSUD=4\r\n");
     const sh::RunResult stealth = RunDelayConfig(
-        hidden, Tap(kWaitingFrame, "Enter") + PicksAfterNotes(times, 100) + Tap(900, "Enter") + Tap(960, "F"), captures);
+        hidden, Tap(kWaitingFrame, "Enter") + PicksAfterNotes(hidden, times, 100) + Tap(900, "Enter") + Tap(960, "F"), captures);
     ASSERT_EQ(stealth.exitCode, 0) << stealth.output;
     EXPECT_EQ(ReadOutcome(stealth).timing, out.timing) << stealth.output;
     const sh::Picture shown = sh::LoadPicture(sh::CapturePath(run, 290));
@@ -253,7 +248,7 @@ TEST(DelayConfigScreen, FromTheOptionScreenInReverseScrollSavedByTheLeavingChoic
     for (int i = 0; i < 10; ++i) script += Tap(200 + 10 * i, "Down");
     script += Tap(320, "Enter");   // DELAYCONFIG
     script += Tap(380, "Enter");   // start phase one
-    script += PicksAfterNotes(NoteLineTimes(16, true), 100);
+    script += PicksAfterNotes(root, NoteLineTimes(16, true), 100);
     script += Tap(1150, "Enter") + Tap(1200, "F");   // store the mean, skip phase two
     script += Tap(1260, "Esc") + Tap(1330, "Enter") + "1420 close\n";
     sh::RunOptions run;
