@@ -283,6 +283,13 @@ int RunLeaveMenu(const OptionVisit& visit) {
 void RunDelayConfig(OptionVisit& visit, const GameRecords& game) {
     if (game.delayConfig == nullptr) return;
     game.delayConfig(visit.values[kAvDelayItem], visit.values[kTimingItem], game.settings, game.bindings);
+    // The calibration is left with Enter or Esc, and this screen reads both as held keys: until
+    // they are released it only shows its page, or the held key would start the calibration again
+    // or open the leaving menu.
+    while (KitPumpMessages() == 0 && (KitKeyDown(KitKey::Enter) != 0 || KitKeyDown(KitKey::Esc) != 0)) {
+        DrawOptionFrame(visit);
+        KitPresent();
+    }
 }
 
 }  // namespace

@@ -263,4 +263,46 @@ TEST(DelayConfigScreen, FromTheOptionScreenInReverseScrollSavedByTheLeavingChoic
     EXPECT_EQ(SeqValue(root, "REVERSE"), "1");
 }
 
+// The option screen reads Enter and Esc as held keys. The key that leaves the calibration (Enter
+// saving phase two, Esc leaving it) is held across the return: the option screen must neither start
+// the calibration again nor open its leaving menu, and answers keys again once it is released.
+TEST(DelayConfigScreen, AKeyHeldOutOfTheCalibrationIsNotTakenAgainByTheOptionScreen) {
+    struct Case {
+        const char* name;
+        const char* leaveKey;
+        const char* avDelay;   // saved by the leaving menu afterwards
+    };
+    const Case cases[] = {{"enter", "Enter", "1"}, {"esc", "Esc", "0"}};
+    // Option rows are filled in two greys; the calibration's field is black and the leaving menu
+    // darkens the rows under its veil.
+    auto rowGrey = [](uint32_t c) { return c == 0xC8C8C8 || c == 0x969696; };
+    for (const Case& c : cases) {
+        const std::string root = ProgramFolder(std::string("delay-held-") + c.name);
+        // Title -> OPTION -> page 5 -> DELAYCONFIG, as above.
+        std::string script = "5 key down Down\n8 key up Down\n20 key down Enter\n22 key up Enter\n";
+        for (int i = 0; i < 5; ++i) script += Tap(70 + 25 * i, "Right");
+        for (int i = 0; i < 10; ++i) script += Tap(200 + 10 * i, "Down");
+        script += Tap(320, "Enter");                  // DELAYCONFIG
+        script += Tap(380, "F") + Tap(400, "Enter");   // skip phase one, start phase two
+        script += Tap(420, "Right");                  // the sound delay up by one
+        script += std::string("440 key down ") + c.leaveKey + "\n500 key up " + c.leaveKey + "\n";
+        script += Tap(540, "Esc") + Tap(600, "Enter") + "660 close\n";   // save through the leaving menu
+        sh::RunOptions run;
+        run.script = script;
+        run.captureFrames = "310,490,530";
+        run.maxFrames = 1000;
+        const sh::RunResult result = sh::RunGameHeadless(root, run);
+        ASSERT_EQ(result.exitCode, 0) << c.name << result.output;
+        const sh::Picture options = sh::LoadPicture(sh::CapturePath(result, 310));
+        const sh::Picture held = sh::LoadPicture(sh::CapturePath(result, 490));
+        const sh::Picture released = sh::LoadPicture(sh::CapturePath(result, 530));
+        ASSERT_TRUE(options.ok() && held.ok() && released.ok()) << c.name;
+        const int rows = CountPixels(options, 50, 120, 590, 400, rowGrey);
+        EXPECT_GT(rows, 20000) << c.name << ": no option rows before the calibration";
+        EXPECT_GT(CountPixels(held, 50, 120, 590, 400, rowGrey), rows / 2) << c.name << ": not on the option screen while held";
+        EXPECT_GT(CountPixels(released, 50, 120, 590, 400, rowGrey), rows / 2) << c.name << ": not on the option screen after";
+        EXPECT_EQ(SeqValue(root, "AVDELAY"), c.avDelay) << c.name << sh::ReadText(root + "/conf/seq.conf");
+    }
+}
+
 }  // namespace
