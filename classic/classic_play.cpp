@@ -15,6 +15,7 @@
 #include "menus/bindings_input.h"
 #include "play/chart_load.h"
 #include "play/lane_shuffle.h"
+#include "play/music_sync.h"
 #include "play/play_screen.h"
 
 namespace {
@@ -105,27 +106,16 @@ bool PlayFinished(const ClassicPlayState& state) {
     return lastGone && state.startState == 0 && KitIsSoundPlaying(state.music) == 0;
 }
 
+// Music start and synchronisation as in five-button play with SYNCHRONISM 0, on the fixed interval
+// and drift limit, without AVDELAY.
 void SyncMusic(ClassicPlayState& state) {
     const MusicTiming& timing = state.timing;
-    if (state.startState == 2) {
-        state.startState = 0;
-        KitPlaySound(state.music, kKitPlayBackground, 1);
-        KitWait(StartWaitMs(timing));
-        state.clockStartMs = KitNow();
-        state.clockMs = 0;
-    } else if (state.startState == 1) {
-        if (state.clockMs > MusicStartClockMs(timing)) {
-            KitPlaySound(state.music, kKitPlayBackground, 1);
-            state.startState = 0;
-        }
+    if (state.startState != 0) {
+        StartMusicOnClock(state.music, timing, state.startState, state.clockStartMs, state.clockMs);
     } else if (state.music != -1 && state.frameCounter % kSyncIntervalFrames == 0 &&
                KitIsSoundPlaying(state.music) == 1) {
         const int32_t drift = MusicDriftMs(timing, KitSoundPosition(state.music), state.clockMs);
-        if (std::abs(drift) > kMaxDriftMs) {
-            KitStopSound(state.music);
-            KitSetSoundPosition(state.music, MusicPositionForClock(timing, state.clockMs));
-            KitPlaySound(state.music, kKitPlayBackground, 0);
-        }
+        if (std::abs(drift) > kMaxDriftMs) ResyncMusicToClock(state.music, timing, state.clockStartMs);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "menus/bindings_input.h"
 #include "play/chart_load.h"
 #include "play/lane_shuffle.h"
+#include "play/music_sync.h"
 #include "play/play_draw.h"
 #include "play/play_modes.h"
 
@@ -311,25 +312,13 @@ void GaugeIntro(PlayState& state, const GameRecords& game) {
 }
 
 // Step 4: the music's start and the synchronisation of chart and music. The music is started at
-// the sample that belongs to the play clock: its first sample sounds at the clock's
-// MusicStartClockMs (a start noticed on the first frame past that moment begins that far into the
-// music), and a resync puts it back on the same line.
+// the sample that belongs to the play clock, and a resync puts it back on the same line.
 void SyncMusic(PlayState& state, const Settings& s) {
     const MusicTiming& timing = state.musicTiming;
-    if (state.startState == 2) {
-        state.startState = 0;
-        const int32_t musicStartMs = KitNow();
-        KitPlaySoundAt(state.music, musicStartMs);
-        KitWait(StartWaitMs(timing));
-        // The clock starts exactly the offset after the music, however long the wait really took.
-        state.clockStartMs = musicStartMs + StartWaitMs(timing);
-        state.clockMs = KitNow() - state.clockStartMs;
-        state.movieOffsetMs -= timing.musicOffsetMs + timing.avDelayMs;
-    } else if (state.startState == 1) {
-        if (state.clockMs > MusicStartClockMs(timing)) {
-            KitPlaySoundAt(state.music, state.clockStartMs + MusicStartClockMs(timing));
-            state.startState = 0;
-        }
+    if (state.startState != 0) {
+        const bool musicFirst = state.startState == 2;
+        StartMusicOnClock(state.music, timing, state.startState, state.clockStartMs, state.clockMs);
+        if (musicFirst) state.movieOffsetMs -= timing.musicOffsetMs + timing.avDelayMs;
     } else if (state.music != -1 && KitIsSoundPlaying(state.music) == 1) {
         const int32_t position = KitSoundPosition(state.music);
         const int32_t drift = MusicDriftMs(timing, position, state.clockMs);
@@ -338,7 +327,7 @@ void SyncMusic(PlayState& state, const Settings& s) {
         if (state.frameCounter % SafeDivisor(s.SYNCHRO_INTERVAL) != 0) return;
         if (s.SYNCHRONISM == 0) {
             if (std::abs(drift) > kMaxMusicDriftMs) {
-                KitPlaySoundAt(state.music, state.clockStartMs + MusicStartClockMs(timing));
+                ResyncMusicToClock(state.music, timing, state.clockStartMs);
                 ++state.resyncCount;
             }
         } else {
