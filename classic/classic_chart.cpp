@@ -1,6 +1,7 @@
 // Classic chart-text parser and the classic lane redraws. The layout arithmetic (lengths, bars,
-// tempo changes banked inside a bar, the 0.1-pixel snap) is the five-button one; the letters,
-// the plain lengths and the bar-line table are the classic ones. No SDL here.
+// tempo changes banked inside a bar, the 0.1-pixel snap, numbers and truncation) is the
+// five-button one, shared from play/chart_parse.h; the letters, the plain lengths and the bar-line
+// table are the classic ones. No SDL here.
 #include "classic/classic_chart.h"
 
 #include <algorithm>
@@ -8,24 +9,9 @@
 #include <cmath>
 #include <limits>
 
+#include "play/chart_parse.h"
+
 namespace {
-
-constexpr double kBarEpsilon = 0.0001;
-constexpr double kSnapPixels = 0.1;
-constexpr double kChartScale = 114.0;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// Decimal digits at text[i], saturating at 32 bits; -1 when there is none.
-int64_t ReadNumber(std::string_view text, size_t& i) {
-    if (i >= text.size() || !IsDigit(text[i])) return -1;
-    int64_t value = 0;
-    while (i < text.size() && IsDigit(text[i])) {
-        value = std::min<int64_t>(value * 10 + (text[i] - '0'), std::numeric_limits<int32_t>::max());
-        ++i;
-    }
-    return value;
-}
 
 int32_t KindOfLetter(char c) {
     switch (c) {
@@ -39,13 +25,6 @@ int32_t KindOfLetter(char c) {
         case 'k': return kClassicOpen;
         default: return -1;
     }
-}
-
-int32_t TruncatePosition(double position) {
-    constexpr double kMax = std::numeric_limits<int32_t>::max();
-    if (position >= kMax) return std::numeric_limits<int32_t>::max();
-    if (position <= -kMax) return -std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(position);
 }
 
 // Kinds 0..5 under the six permutations of the three buttons.
@@ -98,7 +77,7 @@ public:
         // The end of the last completed bar is not a bar line, and nothing closes the text.
         if (bars_.size() > 1) bars_.pop_back();
         out_.barLines.reserve(bars_.size());
-        for (const double bar : bars_) out_.barLines.push_back(TruncatePosition(bar));
+        for (const double bar : bars_) out_.barLines.push_back(TruncateChartPosition(bar));
         return result;
     }
 
@@ -107,7 +86,7 @@ private:
 
     // A plain decimal length at text[i]; none, or 0, is the default length.
     void ReadLength(size_t& i) {
-        int64_t length = ReadNumber(text_, i);
+        int64_t length = ReadChartNumber(text_, i);
         if (length <= 0) length = defaultLength_;
         position_ += WholeNotePixels() / static_cast<double>(length);
         barFraction_ += 1.0 / static_cast<double>(length);
@@ -120,7 +99,7 @@ private:
         }
         if (permuteBars_) kind = PermuteClassicKind(kind, permutation_);
         out_.kinds.push_back(kind);
-        out_.positions.push_back(TruncatePosition(position_));
+        out_.positions.push_back(TruncateChartPosition(position_));
         ReadLength(i);
     }
 
@@ -128,7 +107,7 @@ private:
         bankedPixels_ += (barFraction_ - bankedFraction_) * WholeNotePixels();
         bankedFraction_ = barFraction_;
         tempo_ = static_cast<double>(bpm);
-        if (std::fabs(position_ - bars_.back()) < kSnapPixels) position_ = bars_.back();
+        if (std::fabs(position_ - bars_.back()) < kChartSnapPixels) position_ = bars_.back();
     }
 
     int32_t Token(size_t& i) {
@@ -136,19 +115,19 @@ private:
         const bool last = i + 1 == text_.size();
         ++i;
         if (c == 'l') {
-            const int64_t value = ReadNumber(text_, i);
+            const int64_t value = ReadChartNumber(text_, i);
             defaultLength_ = value > 0 ? value : 1;
         } else if (c == 'z') {
             if (last) return kClassicParseOk;
-            const int64_t n = ReadNumber(text_, i);
+            const int64_t n = ReadChartNumber(text_, i);
             if (i >= text_.size() || text_[i] != '/') return kClassicParseBadSignature;
             ++i;
-            const int64_t d = ReadNumber(text_, i);
+            const int64_t d = ReadChartNumber(text_, i);
             if (n <= 0 || d <= 0) return kClassicParseBadSignature;
             barLength_ = static_cast<double>(n) / static_cast<double>(d);
         } else if (c == 'q') {
             if (last) return kClassicParseOk;
-            const int64_t bpm = ReadNumber(text_, i);
+            const int64_t bpm = ReadChartNumber(text_, i);
             if (bpm <= 0) return kClassicParseBadTempo;
             TempoChange(bpm);
         } else if (c == 'o') {
@@ -163,11 +142,11 @@ private:
     double BarPixels() const { return (barLength_ - bankedFraction_) * WholeNotePixels() + bankedPixels_; }
 
     void EndBars() {
-        while (barFraction_ - barLength_ > -kBarEpsilon) {
+        while (barFraction_ - barLength_ > -kChartBarEpsilon) {
             if (bars_.size() >= maxBarLines_) {
                 // Table full: drop the remaining whole bars at once so the loop cannot run on.
-                barFraction_ = std::fmod(barFraction_ + kBarEpsilon, barLength_) - kBarEpsilon;
-                if (std::fabs(barFraction_) < kBarEpsilon) barFraction_ = 0.0;
+                barFraction_ = std::fmod(barFraction_ + kChartBarEpsilon, barLength_) - kChartBarEpsilon;
+                if (std::fabs(barFraction_) < kChartBarEpsilon) barFraction_ = 0.0;
                 bankedFraction_ = 0.0;
                 bankedPixels_ = 0.0;
                 ++completedBars_;
@@ -176,7 +155,7 @@ private:
             bars_.push_back(bars_.back() + BarPixels());
             ++completedBars_;
             barFraction_ -= barLength_;
-            if (std::fabs(barFraction_) < kBarEpsilon) barFraction_ = 0.0;
+            if (std::fabs(barFraction_) < kChartBarEpsilon) barFraction_ = 0.0;
             bankedFraction_ = 0.0;
             bankedPixels_ = 0.0;
         }

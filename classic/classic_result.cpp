@@ -6,6 +6,8 @@
 
 namespace {
 
+// Divided in double precision first, unlike the five-button panel's integer shares: 29 of 100
+// gives 28 here.
 int32_t CumulativeShare(int64_t part, int64_t total) {
     return static_cast<int32_t>(static_cast<double>(part) / static_cast<double>(total) * 100.0);
 }

@@ -6,16 +6,9 @@
 #include <cstdint>
 #include <string>
 
-struct ClassicCounts {
-    int32_t perfect = 0;
-    int32_t great = 0;
-    int32_t good = 0;
-    int32_t poor = 0;
-    int32_t miss = 0;
-    int32_t maxCombo = 0;
-    int64_t score = 0;
-    int32_t total() const { return perfect + great + good + poor + miss; }
-};
+#include "play/result_numbers.h"
+
+using ClassicCounts = PlayCounts<int64_t>;
 
 constexpr int64_t kClassicCompletionBonus = 886000;
 

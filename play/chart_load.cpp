@@ -64,24 +64,6 @@ bool TryAllocate(ChartTable which, const ChartTableFault& fault, Allocate&& allo
     return true;
 }
 
-// The first of the candidate files that exists, as it exists on disk; empty when none does.
-std::string FirstExisting(const std::string& folder, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
-        const std::string resolved = ResolvePath(folder + name);
-        if (PathExists(resolved) && !IsFolder(resolved)) return resolved;
-    }
-    return {};
-}
-
-int32_t ReadOffsetFile(const std::string& path) {
-    const int handle = FileRead_open(path.c_str());
-    if (handle == 0) return 0;
-    char buffer[kLineBufferBytes];
-    const int length = KitFileGets(buffer, kLineBufferBytes, handle);
-    KitFileClose(handle);
-    return length < 0 ? 0 : ParseAdjustTimerLine(std::string(buffer, static_cast<size_t>(length)));
-}
-
 ChartLoadResult Fail(ChartLoadResult result, std::string message) {
     result.ok = false;
     result.message = std::move(message);
@@ -89,6 +71,23 @@ ChartLoadResult Fail(ChartLoadResult result, std::string message) {
 }
 
 }  // namespace
+
+std::string FirstExistingFile(const std::string& folder, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const std::string resolved = ResolvePath(folder + name);
+        if (PathExists(resolved) && !IsFolder(resolved)) return resolved;
+    }
+    return {};
+}
+
+int32_t ReadAdjustTimerFile(const std::string& path) {
+    const int handle = FileRead_open(path.c_str());
+    if (handle == 0) return 0;
+    char buffer[kLineBufferBytes];
+    const int length = KitFileGets(buffer, kLineBufferBytes, handle);
+    KitFileClose(handle);
+    return length < 0 ? 0 : ParseAdjustTimerLine(std::string(buffer, static_cast<size_t>(length)));
+}
 
 std::string ChartTableFailureText(ChartTable table, int32_t player) {
     return kTableTexts[static_cast<int>(table)][player == 2 ? 1 : 0];
@@ -122,13 +121,13 @@ int32_t ParseAdjustTimerLine(const std::string& line) {
 }
 
 ChartLoadResult ReadChartTextFile(const std::string& path, int32_t player, ChartFileText& file,
-                                  const ChartTableFault& fault) {
+                                  const ChartTableFault& fault, uint64_t maxBytes) {
     ChartLoadResult result;
     const bool second = player == 2;
     const std::string shownPath = FileNameToUtf8(path);
     file = ChartFileText{};
     const std::optional<uint64_t> size = FileSizeBytes(path);
-    if (size && *size > kChartFileMaxBytes) return Fail(result, shownPath + kMessageTooLargeSuffix + "\n");
+    if (size && *size > maxBytes) return Fail(result, shownPath + kMessageTooLargeSuffix + "\n");
     const int handle = FileRead_open(path.c_str());
     if (handle == 0) return Fail(result, shownPath + kMessageNoFileSuffix + "\n");
 
@@ -231,11 +230,11 @@ ChartLoadResult FinishChartLoad(const ChartLoadRequest& request, const ChartFile
 
     ChartLoadResult result;
     if (!second) {
-        result.musicPath = FirstExisting(request.songFolder, {"music/main.wav", "music/main.mp3", "music/main.ogg"});
-        result.musicOffsetMs = ReadOffsetFile(request.songFolder + "music/AdjustTimer.txt");
-        result.moviePath = FirstExisting(request.songFolder, {"movie/main.mpg", "movie/main.avi"});
-        if (result.moviePath.empty()) result.moviePath = FirstExisting("", {"img/default.avi"});
-        result.movieOffsetMs = ReadOffsetFile(request.songFolder + "movie/AdjustTimer.txt");
+        result.musicPath = FirstExistingFile(request.songFolder, {"music/main.wav", "music/main.mp3", "music/main.ogg"});
+        result.musicOffsetMs = ReadAdjustTimerFile(request.songFolder + "music/AdjustTimer.txt");
+        result.moviePath = FirstExistingFile(request.songFolder, {"movie/main.mpg", "movie/main.avi"});
+        if (result.moviePath.empty()) result.moviePath = FirstExistingFile("", {"img/default.avi"});
+        result.movieOffsetMs = ReadAdjustTimerFile(request.songFolder + "movie/AdjustTimer.txt");
     }
     const ChartLoadResult parsed =
         ParseChartFileText(file, chart.player, request.hiSpeedTenths, request.reverse, chart, onParsed, fault);

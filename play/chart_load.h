@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "play/chart.h"
@@ -78,9 +79,10 @@ std::string ChartFilePath(const std::string& songFolder, int32_t chartCode);
 using ChartParsedHook = std::function<void(const ChartContext&)>;
 
 // The first half of a load: opens the chart file at path and reads its tempo and chart text
-// (a missing, too large, tempo-less or empty file fails here). player 2 uses its own texts.
+// (a missing, too large, tempo-less or empty file fails here). player 2 uses its own texts, which
+// name the file. A file above maxBytes is refused before anything is read.
 ChartLoadResult ReadChartTextFile(const std::string& path, int32_t player, ChartFileText& file,
-                                  const ChartTableFault& fault = {});
+                                  const ChartTableFault& fault = {}, uint64_t maxBytes = kChartFileMaxBytes);
 // The second half: allocates the tables, parses the text, runs onParsed (player 1) and builds the
 // bar-line table (+2, or -2 with reverse). player 2 makes no timing records.
 ChartLoadResult ParseChartFileText(const ChartFileText& file, int32_t player, int32_t hiSpeedTenths, int32_t reverse,
@@ -106,3 +108,9 @@ ChartLoadResult LoadChart(const ChartLoadRequest& request, ChartContext& chart, 
 
 // The offset file rule: an optional leading "-", every other character taken as a digit.
 int32_t ParseAdjustTimerLine(const std::string& line);
+// The first line of an offset file (music/AdjustTimer.txt, movie/AdjustTimer.txt) by that rule;
+// 0 when the file is missing or empty.
+int32_t ReadAdjustTimerFile(const std::string& path);
+// The first of the candidate files under folder that exists, as it exists on disk (names are
+// resolved case-insensitively); empty when none does.
+std::string FirstExistingFile(const std::string& folder, std::initializer_list<const char*> names);

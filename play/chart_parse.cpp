@@ -11,14 +11,11 @@
 
 namespace {
 
-constexpr double kBarEpsilon = 0.0001;
-constexpr double kSnapPixels = 0.1;
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Reads decimal digits at text[i]; a number beyond 32 bits saturates (the digits are all taken).
-// Returns -1 when there is no digit.
-int64_t ReadNumber(std::string_view text, size_t& i) {
+}  // namespace
+
+int64_t ReadChartNumber(std::string_view text, size_t& i) {
     if (i >= text.size() || !IsDigit(text[i])) return -1;
     int64_t value = 0;
     while (i < text.size() && IsDigit(text[i])) {
@@ -27,6 +24,16 @@ int64_t ReadNumber(std::string_view text, size_t& i) {
     }
     return value;
 }
+
+int32_t TruncateChartPosition(double position) {
+    // Positions far beyond any playable chart are held at the 32-bit limit instead of overflowing.
+    constexpr double kMax = std::numeric_limits<int32_t>::max();
+    if (position >= kMax) return std::numeric_limits<int32_t>::max();
+    if (position <= -kMax) return -std::numeric_limits<int32_t>::max();
+    return static_cast<int32_t>(position);   // truncates toward zero
+}
+
+namespace {
 
 // Lanes R G B Y P and the open flag for each note letter.
 struct LetterLanes {
@@ -43,14 +50,6 @@ const LetterLanes* FindLetter(char c) {
     for (const LetterLanes& l : kLetters)
         if (l.letter == c) return &l;
     return nullptr;
-}
-
-int32_t TruncatePosition(double position) {
-    // Positions far beyond any playable chart are held at the 32-bit limit instead of overflowing.
-    constexpr double kMax = std::numeric_limits<int32_t>::max();
-    if (position >= kMax) return std::numeric_limits<int32_t>::max();
-    if (position <= -kMax) return -std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(position);   // truncates toward zero
 }
 
 // The calibration chart reads the same grammar with two differences: a "^" that follows no length
@@ -102,7 +101,7 @@ private:
 
     // A length with its ties at text[i]; no digits and no "^" means the default length once.
     void ReadLength(size_t& i) {
-        const int64_t first = ReadNumber(text_, i);
+        const int64_t first = ReadChartNumber(text_, i);
         if (first >= 0) {
             Advance(first);
         } else if (i >= text_.size() || text_[i] != '^') {
@@ -111,7 +110,7 @@ private:
         }
         while (i < text_.size() && text_[i] == '^') {
             ++i;
-            Advance(std::max<int64_t>(ReadNumber(text_, i), 0));
+            Advance(std::max<int64_t>(ReadChartNumber(text_, i), 0));
         }
     }
 
@@ -119,7 +118,7 @@ private:
         NoteRecord note;
         for (int lane = 0; lane < kLaneCount; ++lane) note.lanes[lane] = (mask >> lane) & 1;
         note.open = open;
-        const int32_t notePosition = TruncatePosition(position_);
+        const int32_t notePosition = TruncateChartPosition(position_);
         if (timing_) {
             WailingRecord record;
             record.timeSec = position_ / (kChartScale * hiSpeed_ / 10.0);
@@ -127,7 +126,7 @@ private:
             out_.wailingRecords.push_back(record);
         }
         ReadLength(i);
-        if (isLong) note.longLength = TruncatePosition(position_) - notePosition;
+        if (isLong) note.longLength = TruncateChartPosition(position_) - notePosition;
         out_.notes.push_back(note);
         out_.notePositions.push_back(notePosition);
     }
@@ -156,7 +155,7 @@ private:
         bankedPixels_ += (barFraction_ - bankedFraction_) * WholeNotePixels();
         bankedFraction_ = barFraction_;
         tempo_ = static_cast<double>(bpm);
-        if (std::fabs(position_ - lastBar_) < kSnapPixels) position_ = lastBar_;
+        if (std::fabs(position_ - lastBar_) < kChartSnapPixels) position_ = lastBar_;
     }
 
     int32_t Token(size_t& i) {
@@ -164,17 +163,17 @@ private:
         const bool last = i + 1 == text_.size();
         if (c == 'l') {
             ++i;
-            const int64_t value = ReadNumber(text_, i);
+            const int64_t value = ReadChartNumber(text_, i);
             defaultLength_ = value > 0 ? value : 1;
             return kChartParseOk;
         }
         if (c == 'z') {
             if (last) { ++i; return kChartParseOk; }
             ++i;
-            const int64_t n = ReadNumber(text_, i);
+            const int64_t n = ReadChartNumber(text_, i);
             if (i >= text_.size() || text_[i] != '/') return kChartParseBadSignature;
             ++i;
-            const int64_t d = ReadNumber(text_, i);
+            const int64_t d = ReadChartNumber(text_, i);
             if (n <= 0 || d <= 0) return kChartParseBadSignature;
             barLength_ = static_cast<double>(n) / static_cast<double>(d);
             return kChartParseOk;
@@ -182,7 +181,7 @@ private:
         if (c == 'q') {
             if (last) { ++i; return kChartParseOk; }
             ++i;
-            const int64_t bpm = ReadNumber(text_, i);
+            const int64_t bpm = ReadChartNumber(text_, i);
             if (bpm <= 0) return kChartParseBadTempo;
             TempoChange(bpm);
             return kChartParseOk;
@@ -212,7 +211,7 @@ private:
         if (c == '^' && dialect_ == ChartDialect::kPlay) {
             ReadLength(i);   // starts at the "^": the chain of tied lengths only
             if (!out_.notes.empty() && out_.notes.back().longLength != 0)
-                out_.notes.back().longLength = TruncatePosition(position_) - out_.notePositions.back();
+                out_.notes.back().longLength = TruncateChartPosition(position_) - out_.notePositions.back();
             return kChartParseOk;
         }
         ++i;
@@ -231,11 +230,11 @@ private:
     void EndBars() {
         // Only a bar that holds something ends: with a metre below the tolerance (z1/99999) an
         // empty bar would pass the test for ever.
-        while (barFraction_ > 0.0 && barFraction_ - barLength_ > -kBarEpsilon) {
+        while (barFraction_ > 0.0 && barFraction_ - barLength_ > -kChartBarEpsilon) {
             if (result_.barLinePositions.size() >= maxBarLines_) {
                 // Table full: drop the remaining whole bars at once so the loop cannot run on.
-                barFraction_ = std::fmod(barFraction_ + kBarEpsilon, barLength_) - kBarEpsilon;
-                if (std::fabs(barFraction_) < kBarEpsilon) barFraction_ = 0.0;
+                barFraction_ = std::fmod(barFraction_ + kChartBarEpsilon, barLength_) - kChartBarEpsilon;
+                if (std::fabs(barFraction_) < kChartBarEpsilon) barFraction_ = 0.0;
                 bankedFraction_ = 0.0;
                 bankedPixels_ = 0.0;
                 return;
@@ -246,13 +245,13 @@ private:
                 // token at once instead of one by one.
                 const double bars = std::max(1.0, std::floor(barFraction_ / barLength_));
                 barFraction_ -= bars * barLength_;
-                if (std::fabs(barFraction_) < kBarEpsilon) barFraction_ = 0.0;
+                if (std::fabs(barFraction_) < kChartBarEpsilon) barFraction_ = 0.0;
                 EndBar(lastBar_ + bars * wholeBar);
                 continue;
             }
             EndBar(lastBar_ + BarPixels());
             barFraction_ -= barLength_;
-            if (std::fabs(barFraction_) < kBarEpsilon) barFraction_ = 0.0;
+            if (std::fabs(barFraction_) < kChartBarEpsilon) barFraction_ = 0.0;
             bankedFraction_ = 0.0;
             bankedPixels_ = 0.0;
         }
@@ -295,7 +294,7 @@ void AddChartFileLine(ChartFileText& file, std::string_view line) {
         const std::string_view value = line.substr(eq + 1);
         if (key == "bpm") {
             size_t i = 0;
-            const int64_t bpm = ReadNumber(value, i);
+            const int64_t bpm = ReadChartNumber(value, i);
             file.bpm = bpm > 0 ? static_cast<int32_t>(bpm) : 0;
             return;
         }
@@ -360,7 +359,7 @@ std::vector<int32_t> MakeBarLineTable(const std::vector<double>& exactPositions,
     table.reserve(exactPositions.size());
     const int32_t shift = reverse ? -2 : 2;
     for (const double position : exactPositions) {
-        const int64_t shifted = static_cast<int64_t>(TruncatePosition(position)) + shift;
+        const int64_t shifted = static_cast<int64_t>(TruncateChartPosition(position)) + shift;
         table.push_back(static_cast<int32_t>(std::clamp<int64_t>(shifted, std::numeric_limits<int32_t>::min(),
                                                                  std::numeric_limits<int32_t>::max())));
     }

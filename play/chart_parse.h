@@ -36,6 +36,17 @@ struct ChartParseResult {
     double finalPosition = 0.0;
 };
 
+// The layout arithmetic that every chart grammar shares. A bar ends once the lengths since its
+// start reach the metre within kChartBarEpsilon of a whole note; a tempo change within
+// kChartSnapPixels of the last bar line puts the position on that line.
+constexpr double kChartBarEpsilon = 0.0001;
+constexpr double kChartSnapPixels = 0.1;
+// Decimal digits at text[i] (i moves past them all), saturating at the 32-bit limit; -1 when
+// there is no digit.
+int64_t ReadChartNumber(std::string_view text, size_t& i);
+// A layout position in whole pixels: truncated toward zero, held within 32 bits.
+int32_t TruncateChartPosition(double position);
+
 // Every note starts with a note letter or "[": their count bounds the note tables.
 size_t ChartNoteBound(std::string_view chartText);
 

@@ -5,7 +5,7 @@
 
 ResultNumbers ComputeResultNumbers(const ResultCounts& c, int32_t autoValue, int32_t mspeed) {
     ResultNumbers r;
-    r.total = c.perfect + c.great + c.good + c.poor + c.miss;
+    r.total = c.total();
     if (r.total <= 0) return r;
     const int64_t total = r.total;
     const int32_t p = static_cast<int32_t>(100LL * c.perfect / total);

@@ -5,15 +5,20 @@
 #include <array>
 #include <cstdint>
 
-struct ResultCounts {
+// The judgement counts of one play, its longest combo and its score. The score's type is the
+// style's: 32 bits for five-button play, 64 for classic play, whose long charts pass the limit.
+template <typename Score>
+struct PlayCounts {
     int32_t perfect = 0;
     int32_t great = 0;
     int32_t good = 0;
     int32_t poor = 0;
     int32_t miss = 0;
     int32_t maxCombo = 0;
-    int32_t score = 0;
+    Score score = 0;
+    int32_t total() const { return perfect + great + good + poor + miss; }
 };
+using ResultCounts = PlayCounts<int32_t>;
 
 struct ResultNumbers {
     int32_t total = 0;
