@@ -57,17 +57,7 @@ std::string PerfectPicks(const ClassicChart& chart, const sh::PlayKeys& keys) {
     int32_t last = 0;
     for (int32_t i = 0; i < chart.noteCount(); ++i) {
         const int32_t t = ArrivalMs(chart.positions[i]);
-        for (int lane = 0; lane < 3; ++lane) {
-            const bool want = (kLanes[chart.kinds[i]] >> lane) & 1;
-            if (want == down[lane]) continue;
-            std::snprintf(line, sizeof line, "play %d key %s %s\n", t, want ? "down" : "up", keys.fret[lane].c_str());
-            script += line;
-            down[lane] = want;
-        }
-        const std::string& pick = i % 2 == 0 ? keys.pickUp : keys.pickDown;
-        const std::string& other = i % 2 == 0 ? keys.pickDown : keys.pickUp;
-        std::snprintf(line, sizeof line, "play %d key up %s\nplay %d key down %s\n", t, other.c_str(), t, pick.c_str());
-        script += line;
+        script += sh::PickStroke(t, kLanes[chart.kinds[i]], 3, down, i, keys);
         last = t;
     }
     std::snprintf(line, sizeof line, "play %d key up %s\nplay %d key up %s\n", last + 100, keys.pickUp.c_str(),

@@ -85,17 +85,9 @@ int32_t AppendPerfectPicks(const ChartContext& chart, const Settings& s, const s
     char line[160];
     for (int32_t i = 0; i < chart.noteCount(); ++i) {
         const int32_t t = ClockAtJudgeLine(chart.notePositions[i], s);
-        for (int lane = 0; lane < 5; ++lane) {
-            const bool want = chart.notes[i].lanes[lane] != 0;
-            if (want == down[lane]) continue;
-            std::snprintf(line, sizeof line, "play %d key %s %s\n", t, want ? "down" : "up", keys.fret[lane].c_str());
-            script += line;
-            down[lane] = want;
-        }
-        const std::string& pick = i % 2 == 0 ? keys.pickUp : keys.pickDown;
-        const std::string& other = i % 2 == 0 ? keys.pickDown : keys.pickUp;
-        std::snprintf(line, sizeof line, "play %d key up %s\nplay %d key down %s\n", t, other.c_str(), t, pick.c_str());
-        script += line;
+        int lanes = 0;
+        for (int lane = 0; lane < 5; ++lane) lanes |= (chart.notes[i].lanes[lane] != 0 ? 1 : 0) << lane;
+        script += sh::PickStroke(t, lanes, 5, down, i, keys);
         if (chart.notes[i].wailingType > 0) {
             std::snprintf(line, sizeof line, "play %d key down %s\nplay %d key up %s\n", t + 100, keys.wailing.c_str(),
                           t + 150, keys.wailing.c_str());

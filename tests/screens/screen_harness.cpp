@@ -131,4 +131,19 @@ PlayKeys DefaultPlayKeys(const std::string& root) {
     return keys;
 }
 
+std::string PickStroke(int32_t ms, int wantLanes, int laneCount, bool* held, int stroke, const PlayKeys& keys) {
+    const std::string at = "play " + std::to_string(ms) + " key ";
+    std::string script;
+    for (int lane = 0; lane < laneCount; ++lane) {
+        const bool want = (wantLanes >> lane) & 1;
+        if (want == held[lane]) continue;
+        script += at + (want ? "down " : "up ") + keys.fret[lane] + "\n";
+        held[lane] = want;
+    }
+    const bool up = stroke % 2 == 0;
+    script += at + "up " + (up ? keys.pickDown : keys.pickUp) + "\n";
+    script += at + "down " + (up ? keys.pickUp : keys.pickDown) + "\n";
+    return script;
+}
+
 }  // namespace screen_harness

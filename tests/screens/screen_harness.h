@@ -60,4 +60,9 @@ struct PlayKeys {
 };
 PlayKeys DefaultPlayKeys(const std::string& root);
 
+// Script lines of one pick at play clock ms: the fret keys of lanes 0 .. laneCount - 1 go down or
+// up to match wantLanes (bit per lane; held tracks what is down), then a new stroke: PICK(UP) on
+// even strokes, PICK(DOWN) on odd ones, the other released.
+std::string PickStroke(int32_t ms, int wantLanes, int laneCount, bool* held, int stroke, const PlayKeys& keys);
+
 }  // namespace screen_harness
