@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <limits>
 
 #include "play/chart_parse.h"
 
 namespace {
+
+// The shared layout letters report their errors in the classic numbering too.
+static_assert(int32_t{kClassicParseBadSignature} == int32_t{kChartParseBadSignature} &&
+              int32_t{kClassicParseBadTempo} == int32_t{kChartParseBadTempo});
 
 int32_t KindOfLetter(char c) {
     switch (c) {
@@ -58,8 +61,7 @@ class ClassicTextParser {
 public:
     ClassicTextParser(std::string_view text, int32_t startBpm, int32_t hiSpeedTenths, bool permuteBars,
                       const ClassicRandom& random, ClassicChart& out)
-        : text_(text), tempo_(startBpm > 0 ? startBpm : 1), hiSpeed_(hiSpeedTenths > 0 ? hiSpeedTenths : 1),
-          permuteBars_(permuteBars), random_(random), out_(out) {
+        : text_(text), layout_(startBpm, hiSpeedTenths), permuteBars_(permuteBars), random_(random), out_(out) {
         // Bar lines take no characters: a signature of tiny bars must not grow the table without limit.
         maxBarLines_ = 65536 + 16 * text.size();
     }
@@ -82,14 +84,12 @@ public:
     }
 
 private:
-    double WholeNotePixels() const { return 60.0 / tempo_ * 4.0 * kChartScale * hiSpeed_ / 10.0; }
-
     // A plain decimal length at text[i]; none, or 0, is the default length.
     void ReadLength(size_t& i) {
         int64_t length = ReadChartNumber(text_, i);
-        if (length <= 0) length = defaultLength_;
-        position_ += WholeNotePixels() / static_cast<double>(length);
-        barFraction_ += 1.0 / static_cast<double>(length);
+        if (length <= 0) length = layout_.defaultLength;
+        layout_.position += layout_.WholeNotePixels() / static_cast<double>(length);
+        layout_.barFraction += 1.0 / static_cast<double>(length);
     }
 
     void PlaceNote(int32_t kind, size_t& i) {
@@ -99,38 +99,16 @@ private:
         }
         if (permuteBars_) kind = PermuteClassicKind(kind, permutation_);
         out_.kinds.push_back(kind);
-        out_.positions.push_back(TruncateChartPosition(position_));
+        out_.positions.push_back(TruncateChartPosition(layout_.position));
         ReadLength(i);
-    }
-
-    void TempoChange(int64_t bpm) {
-        bankedPixels_ += (barFraction_ - bankedFraction_) * WholeNotePixels();
-        bankedFraction_ = barFraction_;
-        tempo_ = static_cast<double>(bpm);
-        if (std::fabs(position_ - bars_.back()) < kChartSnapPixels) position_ = bars_.back();
     }
 
     int32_t Token(size_t& i) {
         const char c = text_[i];
         const bool last = i + 1 == text_.size();
         ++i;
-        if (c == 'l') {
-            const int64_t value = ReadChartNumber(text_, i);
-            defaultLength_ = value > 0 ? value : 1;
-        } else if (c == 'z') {
-            if (last) return kClassicParseOk;
-            const int64_t n = ReadChartNumber(text_, i);
-            if (i >= text_.size() || text_[i] != '/') return kClassicParseBadSignature;
-            ++i;
-            const int64_t d = ReadChartNumber(text_, i);
-            if (n <= 0 || d <= 0) return kClassicParseBadSignature;
-            barLength_ = static_cast<double>(n) / static_cast<double>(d);
-        } else if (c == 'q') {
-            if (last) return kClassicParseOk;
-            const int64_t bpm = ReadChartNumber(text_, i);
-            if (bpm <= 0) return kClassicParseBadTempo;
-            TempoChange(bpm);
-        } else if (c == 'o') {
+        if (c == 'l' || c == 'z' || c == 'q') return layout_.SettingLetter(c, text_, i, last, bars_.back());
+        if (c == 'o') {
             ReadLength(i);
         } else if (const int32_t kind = KindOfLetter(c); kind >= 0) {
             PlaceNote(kind, i);
@@ -139,42 +117,27 @@ private:
         return kClassicParseOk;
     }
 
-    double BarPixels() const { return (barLength_ - bankedFraction_) * WholeNotePixels() + bankedPixels_; }
-
     void EndBars() {
-        while (barFraction_ - barLength_ > -kChartBarEpsilon) {
+        while (layout_.BarFull()) {
             if (bars_.size() >= maxBarLines_) {
                 // Table full: drop the remaining whole bars at once so the loop cannot run on.
-                barFraction_ = std::fmod(barFraction_ + kChartBarEpsilon, barLength_) - kChartBarEpsilon;
-                if (std::fabs(barFraction_) < kChartBarEpsilon) barFraction_ = 0.0;
-                bankedFraction_ = 0.0;
-                bankedPixels_ = 0.0;
+                layout_.DropWholeBars();
                 ++completedBars_;
                 return;
             }
-            bars_.push_back(bars_.back() + BarPixels());
+            bars_.push_back(bars_.back() + layout_.BarPixels());
             ++completedBars_;
-            barFraction_ -= barLength_;
-            if (std::fabs(barFraction_) < kChartBarEpsilon) barFraction_ = 0.0;
-            bankedFraction_ = 0.0;
-            bankedPixels_ = 0.0;
+            layout_.NextBar();
         }
     }
 
     std::string_view text_;
-    double tempo_;
-    int32_t hiSpeed_;
+    ChartLayout layout_;
     bool permuteBars_;
     const ClassicRandom& random_;
     ClassicChart& out_;
     std::vector<double> bars_;
     size_t maxBarLines_ = 0;
-    double position_ = 0.0;
-    double barFraction_ = 0.0;
-    double barLength_ = 1.0;      // N/D in whole notes
-    int64_t defaultLength_ = 1;
-    double bankedFraction_ = 0.0;
-    double bankedPixels_ = 0.0;
     int64_t completedBars_ = 0;
     int64_t lastNoteBar_ = -1;
     int32_t permutation_ = 0;

@@ -33,6 +33,53 @@ int32_t TruncateChartPosition(double position) {
     return static_cast<int32_t>(position);   // truncates toward zero
 }
 
+ChartLayout::ChartLayout(int32_t startBpm, int32_t hiSpeedTenths)
+    : tempo(startBpm > 0 ? startBpm : 1), hiSpeed(hiSpeedTenths > 0 ? hiSpeedTenths : 1) {}
+
+double ChartLayout::WholeNotePixels() const { return 60.0 / tempo * 4.0 * kChartScale * hiSpeed / 10.0; }
+
+double ChartLayout::BarPixels() const { return (barLength - bankedFraction) * WholeNotePixels() + bankedPixels; }
+
+int32_t ChartLayout::SettingLetter(char letter, std::string_view text, size_t& i, bool last, double lastBar) {
+    if (letter == 'l') {
+        const int64_t value = ReadChartNumber(text, i);
+        defaultLength = value > 0 ? value : 1;
+        return kChartParseOk;
+    }
+    if (last) return kChartParseOk;
+    if (letter == 'z') {
+        const int64_t n = ReadChartNumber(text, i);
+        if (i >= text.size() || text[i] != '/') return kChartParseBadSignature;
+        ++i;
+        const int64_t d = ReadChartNumber(text, i);
+        if (n <= 0 || d <= 0) return kChartParseBadSignature;
+        barLength = static_cast<double>(n) / static_cast<double>(d);
+        return kChartParseOk;
+    }
+    const int64_t bpm = ReadChartNumber(text, i);
+    if (bpm <= 0) return kChartParseBadTempo;
+    // The bar so far is banked at the old tempo; a change right at a bar line starts on it.
+    bankedPixels += (barFraction - bankedFraction) * WholeNotePixels();
+    bankedFraction = barFraction;
+    tempo = static_cast<double>(bpm);
+    if (std::fabs(position - lastBar) < kChartSnapPixels) position = lastBar;
+    return kChartParseOk;
+}
+
+void ChartLayout::NextBar() {
+    barFraction -= barLength;
+    if (std::fabs(barFraction) < kChartBarEpsilon) barFraction = 0.0;
+    bankedFraction = 0.0;
+    bankedPixels = 0.0;
+}
+
+void ChartLayout::DropWholeBars() {
+    barFraction = std::fmod(barFraction + kChartBarEpsilon, barLength) - kChartBarEpsilon;
+    if (std::fabs(barFraction) < kChartBarEpsilon) barFraction = 0.0;
+    bankedFraction = 0.0;
+    bankedPixels = 0.0;
+}
+
 namespace {
 
 // Lanes R G B Y P and the open flag for each note letter.
@@ -60,8 +107,7 @@ class ChartTextParser {
 public:
     ChartTextParser(std::string_view text, int32_t startBpm, int32_t hiSpeedTenths, bool timing, ChartContext& out,
                     std::vector<double> barLineStorage, ChartDialect dialect = ChartDialect::kPlay)
-        : text_(text), tempo_(startBpm > 0 ? startBpm : 1), hiSpeed_(hiSpeedTenths > 0 ? hiSpeedTenths : 1),
-          timing_(timing), dialect_(dialect), out_(out) {
+        : text_(text), layout_(startBpm, hiSpeedTenths), timing_(timing), dialect_(dialect), out_(out) {
         // Bar lines take no characters, so their table is bounded by the text size instead: a
         // slow tempo with many bars per note cannot make the table grow without limit.
         maxBarLines_ = 65536 + 4 * text.size();
@@ -77,26 +123,24 @@ public:
             if (error != kChartParseOk) {
                 result_.error = error;
                 result_.stoppedAt = static_cast<int32_t>(std::min<size_t>(i, std::numeric_limits<int32_t>::max()));
-                result_.finalPosition = position_;
+                result_.finalPosition = layout_.position;
                 return std::move(result_);
             }
             EndBars();
         }
         if (dialect_ == ChartDialect::kPlay) CloseBars();
         result_.stoppedAt = static_cast<int32_t>(std::min<size_t>(text_.size(), std::numeric_limits<int32_t>::max()));
-        result_.finalPosition = position_;
+        result_.finalPosition = layout_.position;
         return std::move(result_);
     }
 
 private:
-    // Pixels of one whole note at the tempo in force.
-    double WholeNotePixels() const { return 60.0 / tempo_ * 4.0 * kChartScale * hiSpeed_ / 10.0; }
-
     // One length component 1/L. A length of 0 is ignored (no advance).
     void Advance(int64_t length) {
         if (length <= 0) return;
-        position_ += 60.0 / tempo_ * 4.0 / static_cast<double>(length) * kChartScale * hiSpeed_ / 10.0;
-        barFraction_ += 1.0 / static_cast<double>(length);
+        ChartLayout& l = layout_;
+        l.position += 60.0 / l.tempo * 4.0 / static_cast<double>(length) * kChartScale * l.hiSpeed / 10.0;
+        l.barFraction += 1.0 / static_cast<double>(length);
     }
 
     // A length with its ties at text[i]; no digits and no "^" means the default length once.
@@ -105,7 +149,7 @@ private:
         if (first >= 0) {
             Advance(first);
         } else if (i >= text_.size() || text_[i] != '^') {
-            Advance(defaultLength_);
+            Advance(layout_.defaultLength);
             return;
         }
         while (i < text_.size() && text_[i] == '^') {
@@ -118,15 +162,15 @@ private:
         NoteRecord note;
         for (int lane = 0; lane < kLaneCount; ++lane) note.lanes[lane] = (mask >> lane) & 1;
         note.open = open;
-        const int32_t notePosition = TruncateChartPosition(position_);
+        const int32_t notePosition = TruncateChartPosition(layout_.position);
         if (timing_) {
             WailingRecord record;
-            record.timeSec = position_ / (kChartScale * hiSpeed_ / 10.0);
+            record.timeSec = layout_.position / (kChartScale * layout_.hiSpeed / 10.0);
             record.position = notePosition;
             out_.wailingRecords.push_back(record);
         }
         ReadLength(i);
-        if (isLong) note.longLength = TruncateChartPosition(position_) - notePosition;
+        if (isLong) note.longLength = TruncateChartPosition(layout_.position) - notePosition;
         out_.notes.push_back(note);
         out_.notePositions.push_back(notePosition);
     }
@@ -151,40 +195,12 @@ private:
         return kChartParseOk;
     }
 
-    void TempoChange(int64_t bpm) {
-        bankedPixels_ += (barFraction_ - bankedFraction_) * WholeNotePixels();
-        bankedFraction_ = barFraction_;
-        tempo_ = static_cast<double>(bpm);
-        if (std::fabs(position_ - lastBar_) < kChartSnapPixels) position_ = lastBar_;
-    }
-
     int32_t Token(size_t& i) {
         const char c = text_[i];
         const bool last = i + 1 == text_.size();
-        if (c == 'l') {
+        if (c == 'l' || c == 'z' || c == 'q') {
             ++i;
-            const int64_t value = ReadChartNumber(text_, i);
-            defaultLength_ = value > 0 ? value : 1;
-            return kChartParseOk;
-        }
-        if (c == 'z') {
-            if (last) { ++i; return kChartParseOk; }
-            ++i;
-            const int64_t n = ReadChartNumber(text_, i);
-            if (i >= text_.size() || text_[i] != '/') return kChartParseBadSignature;
-            ++i;
-            const int64_t d = ReadChartNumber(text_, i);
-            if (n <= 0 || d <= 0) return kChartParseBadSignature;
-            barLength_ = static_cast<double>(n) / static_cast<double>(d);
-            return kChartParseOk;
-        }
-        if (c == 'q') {
-            if (last) { ++i; return kChartParseOk; }
-            ++i;
-            const int64_t bpm = ReadChartNumber(text_, i);
-            if (bpm <= 0) return kChartParseBadTempo;
-            TempoChange(bpm);
-            return kChartParseOk;
+            return layout_.SettingLetter(c, text_, i, last, lastBar_);
         }
         if (c == '[') return Bracket(i);
         if (const LetterLanes* l = FindLetter(c)) {
@@ -211,14 +227,12 @@ private:
         if (c == '^' && dialect_ == ChartDialect::kPlay) {
             ReadLength(i);   // starts at the "^": the chain of tied lengths only
             if (!out_.notes.empty() && out_.notes.back().longLength != 0)
-                out_.notes.back().longLength = TruncateChartPosition(position_) - out_.notePositions.back();
+                out_.notes.back().longLength = TruncateChartPosition(layout_.position) - out_.notePositions.back();
             return kChartParseOk;
         }
         ++i;
         return kChartParseOk;
     }
-
-    double BarPixels() const { return (barLength_ - bankedFraction_) * WholeNotePixels() + bankedPixels_; }
 
     // Every bar line continues from the exact end of the bar before it; the table keeps only the
     // ones that a player can tell apart, at least one pixel past the last one kept.
@@ -230,57 +244,44 @@ private:
     void EndBars() {
         // Only a bar that holds something ends: with a metre below the tolerance (z1/99999) an
         // empty bar would pass the test for ever.
-        while (barFraction_ > 0.0 && barFraction_ - barLength_ > -kChartBarEpsilon) {
+        while (layout_.barFraction > 0.0 && layout_.BarFull()) {
             if (result_.barLinePositions.size() >= maxBarLines_) {
-                // Table full: drop the remaining whole bars at once so the loop cannot run on.
-                barFraction_ = std::fmod(barFraction_ + kChartBarEpsilon, barLength_) - kChartBarEpsilon;
-                if (std::fabs(barFraction_) < kChartBarEpsilon) barFraction_ = 0.0;
-                bankedFraction_ = 0.0;
-                bankedPixels_ = 0.0;
+                layout_.DropWholeBars();
                 return;
             }
-            const double wholeBar = barLength_ * WholeNotePixels();
-            if (wholeBar < 1.0 && bankedFraction_ == 0.0 && bankedPixels_ == 0.0) {
+            const double wholeBar = layout_.barLength * layout_.WholeNotePixels();
+            if (wholeBar < 1.0 && layout_.bankedFraction == 0.0 && layout_.bankedPixels == 0.0) {
                 // Bars shorter than a pixel (a metre such as 1/2000000000): every whole bar of this
                 // token at once instead of one by one.
-                const double bars = std::max(1.0, std::floor(barFraction_ / barLength_));
-                barFraction_ -= bars * barLength_;
-                if (std::fabs(barFraction_) < kChartBarEpsilon) barFraction_ = 0.0;
+                const double bars = std::max(1.0, std::floor(layout_.barFraction / layout_.barLength));
+                layout_.barFraction -= bars * layout_.barLength;
+                if (std::fabs(layout_.barFraction) < kChartBarEpsilon) layout_.barFraction = 0.0;
                 EndBar(lastBar_ + bars * wholeBar);
                 continue;
             }
-            EndBar(lastBar_ + BarPixels());
-            barFraction_ -= barLength_;
-            if (std::fabs(barFraction_) < kChartBarEpsilon) barFraction_ = 0.0;
-            bankedFraction_ = 0.0;
-            bankedPixels_ = 0.0;
+            EndBar(lastBar_ + layout_.BarPixels());
+            layout_.NextBar();
         }
     }
 
     // The last bar line always lies at or after the end of the chart, however close it is.
     void CloseBars() {
-        const double bar = BarPixels();
-        if (bar > 0.0 && lastBar_ < position_) {
-            if (bar < 1.0) EndBar(lastBar_ + std::ceil((position_ - lastBar_) / bar) * bar);
-            while (lastBar_ < position_ && result_.barLinePositions.size() < maxBarLines_) EndBar(lastBar_ + bar);
+        const double bar = layout_.BarPixels();
+        if (bar > 0.0 && lastBar_ < layout_.position) {
+            if (bar < 1.0) EndBar(lastBar_ + std::ceil((layout_.position - lastBar_) / bar) * bar);
+            while (lastBar_ < layout_.position && result_.barLinePositions.size() < maxBarLines_)
+                EndBar(lastBar_ + bar);
         }
         if (result_.barLinePositions.back() < lastBar_) result_.barLinePositions.push_back(lastBar_);
     }
 
     std::string_view text_;
-    double tempo_;
-    int32_t hiSpeed_;
+    ChartLayout layout_;
     bool timing_;
     ChartDialect dialect_;
     ChartContext& out_;
     ChartParseResult result_;
     size_t maxBarLines_ = 0;
-    double position_ = 0.0;
-    double barFraction_ = 0.0;
-    double barLength_ = 1.0;      // N/D in whole notes
-    int64_t defaultLength_ = 1;
-    double bankedFraction_ = 0.0;
-    double bankedPixels_ = 0.0;
     double lastBar_ = 0.0;        // exact position of the last bar line, kept or not
 };
 

@@ -47,6 +47,37 @@ int64_t ReadChartNumber(std::string_view text, size_t& i);
 // A layout position in whole pixels: truncated toward zero, held within 32 bits.
 int32_t TruncateChartPosition(double position);
 
+// The running layout of a chart text, the part every chart grammar shares: the position in pixels
+// of scroll, the part of the bar filled so far (in whole notes) and the metre, the default length,
+// and the tempo changes banked inside the bar (each part of a bar counts at its own tempo).
+struct ChartLayout {
+    double tempo;
+    int32_t hiSpeed;
+    double position = 0.0;
+    double barFraction = 0.0;
+    double barLength = 1.0;       // N/D in whole notes
+    int64_t defaultLength = 1;
+    double bankedFraction = 0.0;
+    double bankedPixels = 0.0;
+
+    // A tempo or hi-speed of 0 or less counts as 1.
+    ChartLayout(int32_t startBpm, int32_t hiSpeedTenths);
+    // Pixels of one whole note at the tempo in force.
+    double WholeNotePixels() const;
+    // Pixels of the bar being filled: the rest of it at the tempo in force plus what was banked.
+    double BarPixels() const;
+    bool BarFull() const { return barFraction - barLength > -kChartBarEpsilon; }
+    // The letters that set the layout, with their numbers at text[i] (i just past the letter):
+    // "l" the default length, "z" the metre N/D, "q" the tempo (lastBar: the last bar line, which a
+    // change within kChartSnapPixels moves the position onto). A "z" or "q" that is the text's last
+    // character is ignored. Returns kChartParseOk, kChartParseBadSignature or kChartParseBadTempo.
+    int32_t SettingLetter(char letter, std::string_view text, size_t& i, bool last, double lastBar);
+    // A bar has ended: what passed its end carries into the next one, the bank empties.
+    void NextBar();
+    // The bar-line table is full: every remaining whole bar goes at once.
+    void DropWholeBars();
+};
+
 // Every note starts with a note letter or "[": their count bounds the note tables.
 size_t ChartNoteBound(std::string_view chartText);
 
