@@ -5,6 +5,8 @@
 // towards dst * src / 255. Brightness scales the source channels first.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "kit/frame_internal.h"
 
@@ -56,7 +58,7 @@ struct RowContext {
 };
 
 template <int Mode, bool Keyed, bool SrcAlpha, bool Brighten>
-void RowKernel(uint32_t* dst, const uint32_t* srcRow, const int* cols, int n, const RowContext& c) {
+KIT_PIXEL_LOOP void RowKernel(uint32_t* dst, const uint32_t* srcRow, const int* cols, int n, const RowContext& c) {
     for (int i = 0; i < n; ++i) {
         const uint32_t s = srcRow[cols[i]];
         if (Keyed && (s & 0xFFFFFFu) == c.key) continue;
@@ -71,6 +73,10 @@ void RowKernel(uint32_t* dst, const uint32_t* srcRow, const int* cols, int n, co
         }
         dst[i] = Combine<Mode>(dst[i], r, g, b, a);
     }
+}
+
+KIT_PIXEL_LOOP void CopyOpaque(uint32_t* dst, const uint32_t* from, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = from[i] | 0xFF000000u;
 }
 
 using RowFn = void (*)(uint32_t*, const uint32_t*, const int*, int, const RowContext&);
@@ -101,7 +107,7 @@ RowFn PickRowFn(int mode, bool keyed, bool srcAlpha, bool brighten) {
 }
 
 template <int Mode>
-void FillKernel(uint32_t* dst, int n, int r, int g, int b, int a) {
+KIT_PIXEL_LOOP void FillKernel(uint32_t* dst, int n, int r, int g, int b, int a) {
     for (int i = 0; i < n; ++i) dst[i] = Combine<Mode>(dst[i], r, g, b, a);
 }
 
@@ -112,6 +118,7 @@ void FillSpan(Surface& t, int y, int x1, int x2, uint32_t colour, const DrawStat
     if (x1 >= x2) return;
     uint32_t* row = t.pixels.data() + size_t(y) * size_t(t.width) + x1;
     const int n = x2 - x1;
+    CheckPixelSpan(t.pixels.data(), t.pixels.size(), row, n);
     int r = (colour >> 16) & 255, g = (colour >> 8) & 255, b = colour & 255;
     r = Div255(r * s.brightR);
     g = Div255(g * s.brightG);
@@ -123,7 +130,7 @@ void FillSpan(Surface& t, int y, int x1, int x2, uint32_t colour, const DrawStat
         case kKitBlendSub: FillKernel<kKitBlendSub>(row, n, r, g, b, a); break;
         case kKitBlendMul: FillKernel<kKitBlendMul>(row, n, r, g, b, a); break;
         default:
-            std::fill(row, row + n, 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b));
+            FillPixels(row, n, 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b));
             break;
     }
 }
@@ -238,6 +245,17 @@ void BlitBilinear(Surface& target, const SourceView& src, int sx, int sy, int sw
 }
 }  // namespace
 
+void CheckPixelSpan(const uint32_t* pixels, size_t size, const uint32_t* first, int64_t count) {
+    const auto begin = reinterpret_cast<uintptr_t>(pixels), at = reinterpret_cast<uintptr_t>(first);
+    if (count >= 0 && at >= begin && (at - begin) / sizeof(uint32_t) + uint64_t(count) <= size) return;
+    std::fprintf(stderr, "kit: a drawing span of %lld pixels falls outside its surface\n", static_cast<long long>(count));
+    std::abort();
+}
+
+void FillPixels(uint32_t* first, int count, uint32_t value) {
+    for (int i = 0; i < count; ++i) first[i] = value;
+}
+
 uint32_t BlendPixel(uint32_t dst, uint32_t src, int srcAlpha, const DrawState& s) {
     int r = Div255(int((src >> 16) & 255) * s.brightR);
     int g = Div255(int((src >> 8) & 255) * s.brightG);
@@ -304,6 +322,12 @@ void Blit(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh
         if (mirrored) c = sw - 1 - c;
         cols[size_t(i)] = sx + c;
     }
+    // The source columns and rows all lie inside the source rectangle, which lies inside the source.
+    const auto [minCol, maxCol] = std::minmax_element(cols.begin(), cols.end());
+    if (*minCol < 0 || *maxCol >= src.width || sy < 0 || sy + sh > src.height) {
+        std::fprintf(stderr, "kit: a blit reads outside its source\n");
+        std::abort();
+    }
     RowContext ctx;
     ctx.key = rule.colourKey & 0xFFFFFFu;
     ctx.param = EffectiveParam(state);
@@ -321,9 +345,9 @@ void Blit(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh
         if (flipY) r = sh - 1 - r;
         const uint32_t* srcRow = src.pixels + size_t(sy + r) * size_t(src.pitch);
         uint32_t* dst = target.pixels.data() + size_t(y) * size_t(target.width) + cx1;
+        CheckPixelSpan(target.pixels.data(), target.pixels.size(), dst, n);
         if (plainCopy && !scaled) {
-            const uint32_t* from = srcRow + cols[0];
-            for (int i = 0; i < n; ++i) dst[i] = from[i] | 0xFF000000u;
+            CopyOpaque(dst, srcRow + cols[0], n);
         } else {
             fn(dst, srcRow, cols.data(), n, ctx);
         }

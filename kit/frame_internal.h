@@ -44,6 +44,18 @@ struct DrawState {
     int drawMode = 0;   // 0 nearest, 1 bilinear
 };
 
+// The compositor's per-pixel loops are left out of the address sanitizer's check of every access,
+// which made the sanitizer build's screen tests several times slower; instead every span they
+// touch is checked whole against its surface before the loop runs (CheckPixelSpan), in every build.
+#define KIT_PIXEL_LOOP __attribute__((no_sanitize("address")))
+
+// Stops the program when [first, first + count) is not inside pixels[0, size): a drawing fault
+// must never write outside a surface.
+void CheckPixelSpan(const uint32_t* pixels, size_t size, const uint32_t* first, int64_t count);
+
+// Sets every pixel of the span to one value.
+KIT_PIXEL_LOOP void FillPixels(uint32_t* first, int count, uint32_t value);
+
 // Draws src rectangle (sx, sy, sw, sh) into target rectangle (dx1, dy1)-(dx2, dy2) (exclusive),
 // scaled when the sizes differ, mirrored horizontally on request, clipped to the target.
 void Blit(Surface& target, const SourceView& src, int sx, int sy, int sw, int sh, int dx1, int dy1, int dx2,

@@ -240,5 +240,5 @@ void KitSetDrawTarget(int image) {
 
 void KitClearScreen() {
     Surface& t = DrawTarget();
-    std::fill(t.pixels.begin(), t.pixels.end(), DrawTargetHasAlpha() ? 0u : 0xFF000000u);
+    kitf::FillPixels(t.pixels.data(), static_cast<int>(t.pixels.size()), DrawTargetHasAlpha() ? 0u : 0xFF000000u);
 }

@@ -2,6 +2,10 @@
 // a device, the virtual clock or the real clock) moves every playing buffer on and mixes them. The
 // game thread and the callback share the state under one mutex.
 #include <SDL.h>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -87,6 +91,30 @@ void AdvanceVoice(const SoundPcm& pcm, int32_t playHz, VoiceCursor& voice, int64
     }
 }
 
+TimelineBlock NextTimelineBlock(DeviceTimeline& t, int64_t nowNs, int frames) {
+    if (t.recentCount == 0 && t.framesBefore == 0) t.originNs = nowNs;
+    const int64_t paceNs = t.originNs + static_cast<int64_t>(static_cast<__int128>(t.framesBefore) * 1000000000 / kDeviceRate);
+    t.recentNs[t.recentNext] = nowNs - paceNs;
+    t.recentNext = (t.recentNext + 1) % kTimelineWindow;
+    t.recentCount = std::min(t.recentCount + 1, kTimelineWindow);
+    const int64_t earliest = *std::min_element(t.recentNs, t.recentNs + t.recentCount);
+    TimelineBlock block;
+    if (earliest < t.baselineNs) {
+        t.baselineNs = earliest;
+    } else if (earliest > t.baselineNs + kStallThresholdNs) {
+        // Whole frames of the total, so that the fractions of many small stalls are not lost.
+        t.stalledNs += earliest - t.baselineNs;
+        const int64_t total = static_cast<int64_t>(static_cast<__int128>(t.stalledNs) * kDeviceRate / 1000000000);
+        block.stallFrames = total - t.stalledFrames;
+        t.stalledFrames = total;
+        t.baselineNs = earliest;
+        ++t.stalls;
+    }
+    block.startNs = paceNs + t.baselineNs;
+    t.framesBefore += frames;
+    return block;
+}
+
 void MixToS16(const float* in, int16_t* out, int samples) {
     for (int i = 0; i < samples; ++i) {
         const float v = std::clamp(in[i], -1.0f, 1.0f);
@@ -108,6 +136,8 @@ constexpr int kMaxBuffers = 32;
 // buffers (256 frames) starved the device many times a second on a busy machine.
 constexpr int kDeviceChunkFrames = 441;
 constexpr int kScratchFrames = 4096;
+// How far a position runs on past the last block mixed while the device's next request is late.
+constexpr int64_t kMaxRunOnFrames = kDeviceRate / 4;
 constexpr int32_t kMinPlayHz = 100;
 constexpr int32_t kMaxPlayHz = kDeviceRate * 16;
 
@@ -145,9 +175,9 @@ struct AudioState {
     uint64_t epoch = 0;                // device callbacks so far
     Clock::time_point epochTime;       // when the last mixed block starts sounding, on the device timeline
     int epochFrames = 0;
-    Clock::time_point nextBlockTime;   // where the device timeline expects the next block
+    kitint::DeviceTimeline timeline;   // when the blocks handed to the device sound
     int bufferFrames = 0;              // frames per device buffer as opened
-    int32_t underruns = 0;
+    bool priorityRaised = false;       // the mixer thread asked for its scheduling once
     double virtualCarry = 0.0;         // device frames owed by the virtual clock (fraction)
     Clock::time_point silentStart;
     int64_t silentFrames = 0;
@@ -208,32 +238,22 @@ void PlacePendingStarts(AudioState& a, Clock::time_point blockTime) {
     }
 }
 
-// The device timeline: blocks follow each other without gaps, so each one starts where the last
-// one ended; the callback's own moment, which jitters with the scheduler, only pulls the timeline
-// gently. A callback later than one whole buffer means the device ran dry: the timeline starts
-// again from that moment, and every playing buffer skips the time the device stood still, so that
-// the music stays on the clock rather than falling behind by each gap.
+// Places the block the device asks for on the device timeline. When the device ran dry, every
+// playing buffer skips the time it stood still, so that the music stays on the clock rather than
+// falling behind by each gap.
 Clock::time_point NextBlockTime(AudioState& a, Clock::time_point now, int frames) {
-    Clock::time_point blockTime = now;
-    if (a.epoch > 0) {
-        const Clock::duration late = now - a.nextBlockTime;
-        const Clock::duration buffer = std::chrono::nanoseconds(int64_t{a.epochFrames} * 1000000000 / kDeviceRate);
-        if (late > buffer) {
-            ++a.underruns;
-            const int64_t gap = NanosToFrames(std::chrono::duration_cast<std::chrono::nanoseconds>(late).count());
-            for (auto& [handle, sound] : a.sounds) {
-                for (Buffer& b : sound.buffers) {
-                    if (!b.cursor.playing || b.startPending) continue;
-                    const int64_t left = gap - TakeDelay(b, gap);
-                    if (left > 0) kitint::AdvanceVoice(*sound.pcm, sound.playHz, b.cursor, left);
-                }
+    const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+    const kitint::TimelineBlock block = kitint::NextTimelineBlock(a.timeline, nowNs, frames);
+    if (block.stallFrames > 0) {
+        for (auto& [handle, sound] : a.sounds) {
+            for (Buffer& b : sound.buffers) {
+                if (!b.cursor.playing || b.startPending) continue;
+                const int64_t left = block.stallFrames - TakeDelay(b, block.stallFrames);
+                if (left > 0) kitint::AdvanceVoice(*sound.pcm, sound.playHz, b.cursor, left);
             }
-        } else if (late > -4 * buffer) {
-            blockTime = a.nextBlockTime + late / 16;
         }
     }
-    a.nextBlockTime = blockTime + std::chrono::nanoseconds(int64_t{frames} * 1000000000 / kDeviceRate);
-    return blockTime;
+    return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(block.startNs)));
 }
 
 void MixAndDiscard(AudioState& a, int64_t frames) {
@@ -269,10 +289,30 @@ void CatchUpSilent(AudioState& a) {
     }
 }
 
+// The mixer must fill each 10 ms buffer on time even when the machine is busy. SDL asks for
+// real-time scheduling only through a desktop service (which may be missing), so the thread asks
+// the system itself: round-robin real time just above a sound server's usual level, else the
+// highest priority it is allowed. Refusals are fine: the thread then runs as it was started.
+void RaiseMixerThreadPriority() {
+    sched_param param{};
+    param.sched_priority = std::min(sched_get_priority_min(SCHED_RR) + 9, sched_get_priority_max(SCHED_RR));
+    if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0) return;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NICE, &limit) == 0 && limit.rlim_cur > 20) {
+        // RLIMIT_NICE allows nice values down to 20 - rlim_cur; thread ids name threads for setpriority.
+        const int nice = std::max(-20, 20 - static_cast<int>(limit.rlim_cur));
+        setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice);
+    }
+}
+
 void AudioCallback(void*, Uint8* stream, int len) {
     AudioState& a = Audio();
     const int frames = len / static_cast<int>(2 * sizeof(int16_t));
     std::lock_guard<std::mutex> lock(a.mutex);
+    if (!a.priorityRaised) {
+        a.priorityRaised = true;
+        RaiseMixerThreadPriority();
+    }
     if (a.mode != DeviceMode::Device) {
         std::fill_n(reinterpret_cast<int16_t*>(stream), frames * 2, int16_t{0});
         return;
@@ -306,9 +346,13 @@ int64_t ReportedUnits(const AudioState& a, const SoundEntry& s) {
     }
     if (a.mode != DeviceMode::Device || !b.cursor.playing || b.mixedEpoch != a.epoch || a.epoch == 0) return units;
     const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - a.epochTime).count();
-    const int64_t elapsed = std::clamp<int64_t>(ns * kDeviceRate / 1000000000, -4 * int64_t{a.epochFrames}, a.epochFrames);
+    // A request that comes late does not stop the sound: the device plays on from what it holds,
+    // so the position runs on past the block (a device that really ran dry is caught up later).
+    const int64_t elapsed = std::clamp<int64_t>(ns * kDeviceRate / 1000000000, -4 * int64_t{a.epochFrames},
+                                                a.epochFrames + kMaxRunOnFrames);
     units -= (a.epochFrames - elapsed) * static_cast<int64_t>(s.playHz);
     if (units < 0) units = b.cursor.loop ? units + s.TotalUnits() : 0;
+    if (units >= s.TotalUnits()) units = b.cursor.loop ? units % s.TotalUnits() : s.TotalUnits();
     return std::max<int64_t>(units, 0);
 }
 
@@ -433,7 +477,7 @@ KitAudioReport KitAudioStatus() {
         report.deviceHz = kDeviceRate;
         report.bufferFrames = a.bufferFrames;
     }
-    report.underruns = a.underruns;
+    report.underruns = a.timeline.stalls;
     return report;
 }
 
@@ -564,7 +608,8 @@ bool AudioStart(bool headless) {
         std::lock_guard<std::mutex> lock(a.mutex);
         a.device = device;
         a.epoch = 0;
-        a.underruns = 0;
+        a.timeline = kitint::DeviceTimeline{};
+        a.priorityRaised = false;
         a.bufferFrames = device != 0 ? have.samples : 0;
         if (device != 0) {
             a.mode = DeviceMode::Device;

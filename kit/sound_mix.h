@@ -32,6 +32,37 @@ void AdvanceVoice(const SoundPcm& pcm, int32_t playHz, VoiceCursor& voice, int64
 // Converts a mixed float block to signed 16-bit, clipping the sum at full scale.
 void MixToS16(const float* in, int16_t* out, int samples);
 
+// The device timeline: when each block the device asks for starts sounding, in ns of the steady
+// clock. Blocks follow each other without gaps, so block n starts at origin + (frames before n) +
+// baseline. A sound server asks for blocks early in bursts and late when the scheduler is slow;
+// neither moves its output. Only a device that ran dry moves it: from then on every request is
+// later by the time it stood still. So the baseline follows the earliest request of the last
+// kTimelineWindow blocks: a request earlier than the baseline moves it back at once, and when
+// even the earliest recent request is later by more than kStallThresholdNs the device stood still
+// that long: the caller skips the music by `stallFrames` so that it stays with the clock.
+constexpr int kTimelineWindow = 16;
+constexpr int64_t kStallThresholdNs = 1000000;
+
+struct DeviceTimeline {
+    int64_t originNs = 0;        // request moment of the first block
+    int64_t framesBefore = 0;    // device frames handed out before the next block
+    int64_t baselineNs = 0;      // how much later than the origin's pace the blocks sound
+    int64_t recentNs[kTimelineWindow] = {};  // request moments against the origin's pace
+    int recentCount = 0;
+    int recentNext = 0;
+    int32_t stalls = 0;          // how often the device ran dry
+    int64_t stalledNs = 0;       // how long it stood still in all
+    int64_t stalledFrames = 0;   // the same in whole frames, as skipped so far
+};
+
+struct TimelineBlock {
+    int64_t startNs = 0;         // when the block starts sounding
+    int64_t stallFrames = 0;     // device frames the device stood still before it (0: none)
+};
+
+// The device asks at `nowNs` for the next block of `frames` frames.
+TimelineBlock NextTimelineBlock(DeviceTimeline& t, int64_t nowNs, int frames);
+
 // How many buffers of a sound are playing right now (-1 for a bad handle).
 int SoundBuffersPlaying(int sound);
 

@@ -18,8 +18,10 @@ if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+# -O1 with line tables only: half the compile time of -O2 -g, and reports still name file and line.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPLEKTORA_SANITIZE=ON "${launcher[@]}" \
   -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" >/dev/null
 cmake --build "$build" -j"$(nproc)"
 built=$(date +%s)
@@ -35,5 +37,10 @@ fi
 export ASAN_OPTIONS="abort_on_error=0:detect_leaks=1:check_initialization_order=1:strict_init_order=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan-suppressions.txt:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+# The window test on SDL's offscreen driver loads the system's graphics driver and unloads it at
+# the end: what that driver leaks can no longer be told apart by its library's name, so that one
+# test runs without the leak check (every other check stays on).
+window_test="WindowModeTest"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E "$window_test"
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$build" --output-on-failure -R "$window_test"
 echo "sanitize: build $((built - start)) s, tests $(($(date +%s) - built)) s"

@@ -116,4 +116,80 @@ TEST(SoundMix, SumIsClippedAtFullScale) {
     EXPECT_EQ(out, (std::vector<int16_t>{16384, -16384, 32767, -32767, 32767, -32767}));
 }
 
+// The device timeline against request patterns of sound servers. Blocks of 441 frames last
+// exactly 10 ms. `requestMs(n)` is when the device asks for block n; `soundsMs(n)` when the block
+// must start sounding (the device's real output, which the timeline has to find from the requests
+// alone, up to one constant offset); `stallMs` how long the device stood still in all.
+struct TimelineCase {
+    const char* name;
+    double (*requestMs)(int n);
+    double (*soundsMs)(int n);
+    double stallMs;
+    int stalls;
+};
+
+// Lateness a busy scheduler adds: 0..9 ms, but every fourth request comes on time.
+double Jitter(int n) { return n % 4 == 0 ? 0.0 : static_cast<double>((n * 7919) % 10); }
+
+const TimelineCase kTimelineCases[] = {
+    {"SteadyRequests", [](int n) { return 10.0 * n; }, [](int n) { return 10.0 * n; }, 0.0, 0},
+    {"LateRequestsDoNotMoveTheOutput", [](int n) { return 10.0 * n + Jitter(n); }, [](int n) { return 10.0 * n; },
+     0.0, 0},
+    // The server asks for two blocks at once every 20 ms: the second one is not early output.
+    {"BurstsOfTwo", [](int n) { return 20.0 * (n / 2); }, [](int n) { return 10.0 * n - 10.0; }, 0.0, 0},
+    // The device ran dry for 30 ms before block 100: every request after it is 30 ms later.
+    {"OneStallOf30ms", [](int n) { return 10.0 * n + Jitter(n) + (n >= 100 ? 30.0 : 0.0); },
+     [](int n) { return 10.0 * n + (n >= 100 ? 30.0 : 0.0); }, 30.0, 1},
+    // A device a little fast against the steady clock (0.01 %): its output comes earlier.
+    {"FastDeviceClock", [](int n) { return 9.999 * n; }, [](int n) { return 9.999 * n; }, 0.0, 0},
+};
+
+void PrintTo(const TimelineCase& c, std::ostream* os) { *os << c.name; }
+
+class DeviceTimelineTest : public ::testing::TestWithParam<TimelineCase> {};
+
+TEST_P(DeviceTimelineTest, FindsTheOutputAndOnlyRealStalls) {
+    const TimelineCase& c = GetParam();
+    kitint::DeviceTimeline timeline;
+    constexpr int kBlocks = 400;
+    std::vector<double> startMs;
+    int64_t stallFrames = 0;
+    for (int n = 0; n < kBlocks; ++n) {
+        const auto nowNs = static_cast<int64_t>(std::llround(c.requestMs(n) * 1e6)) + 5000000000;
+        const kitint::TimelineBlock block = kitint::NextTimelineBlock(timeline, nowNs, 441);
+        startMs.push_back((block.startNs - 5000000000) / 1e6);
+        stallFrames += block.stallFrames;
+    }
+    EXPECT_EQ(timeline.stalls, c.stalls);
+    EXPECT_NEAR(stallFrames / 44.1, c.stallMs, 0.1);
+    // Once the window has seen the pattern, blocks start where the device sounds them, up to one
+    // constant offset (the timeline cannot know the device's own latency).
+    const int settled = 2 * kitint::kTimelineWindow;
+    const double offset = startMs[settled] - c.soundsMs(settled);
+    for (int n = settled; n < kBlocks; ++n) {
+        if (c.stalls > 0 && n >= 100 && n < 100 + kitint::kTimelineWindow) continue;  // found a window late
+        EXPECT_NEAR(startMs[n] - c.soundsMs(n), offset, 0.05) << "block " << n;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, DeviceTimelineTest, ::testing::ValuesIn(kTimelineCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A device slower than the steady clock (3 %) runs dry a little at every block: the timeline
+// catches each millisecond it lost, so the music skips what the device missed and never more.
+TEST(DeviceTimeline, SlowDeviceLosesTimeInSmallStalls) {
+    kitint::DeviceTimeline timeline;
+    int64_t stallFrames = 0;
+    constexpr int kBlocks = 1000;
+    for (int n = 0; n < kBlocks; ++n) {
+        const int64_t nowNs = static_cast<int64_t>(10300000) * n;
+        stallFrames += kitint::NextTimelineBlock(timeline, nowNs, 441).stallFrames;
+    }
+    // Found a window late and in steps of at least the threshold.
+    const double lostMs = 0.3 * (kBlocks - 1);
+    EXPECT_GT(stallFrames / 44.1, lostMs - 0.3 * kitint::kTimelineWindow - 1.5);
+    EXPECT_LE(stallFrames / 44.1, lostMs);
+    EXPECT_GT(timeline.stalls, 100);
+}
+
 }  // namespace
