@@ -98,17 +98,18 @@ TimelineBlock NextTimelineBlock(DeviceTimeline& t, int64_t nowNs, int frames) {
     t.recentNext = (t.recentNext + 1) % kTimelineWindow;
     t.recentCount = std::min(t.recentCount + 1, kTimelineWindow);
     const int64_t earliest = *std::min_element(t.recentNs, t.recentNs + t.recentCount);
+    const int64_t shift = earliest - t.baselineNs;
     TimelineBlock block;
-    if (earliest < t.baselineNs) {
+    if (shift > kShiftThresholdNs || shift < -kShiftThresholdNs) {
+        // Whole frames of the running total, so that the fractions of many small moves are not lost.
+        t.movedNs += shift;
+        const __int128 scaled = static_cast<__int128>(t.movedNs) * kDeviceRate;
+        int64_t total = static_cast<int64_t>(scaled / 1000000000);
+        if (scaled < 0 && scaled % 1000000000 != 0) --total;  // rounded down on both sides of zero
+        block.moveFrames = total - t.movedFrames;
+        t.movedFrames = total;
         t.baselineNs = earliest;
-    } else if (earliest > t.baselineNs + kStallThresholdNs) {
-        // Whole frames of the total, so that the fractions of many small stalls are not lost.
-        t.stalledNs += earliest - t.baselineNs;
-        const int64_t total = static_cast<int64_t>(static_cast<__int128>(t.stalledNs) * kDeviceRate / 1000000000);
-        block.stallFrames = total - t.stalledFrames;
-        t.stalledFrames = total;
-        t.baselineNs = earliest;
-        ++t.stalls;
+        if (shift > 0) ++t.stalls;
     }
     block.startNs = paceNs + t.baselineNs;
     t.framesBefore += frames;
@@ -238,17 +239,40 @@ void PlacePendingStarts(AudioState& a, Clock::time_point blockTime) {
     }
 }
 
-// Places the block the device asks for on the device timeline. When the device ran dry, every
-// playing buffer skips the time it stood still, so that the music stays on the clock rather than
-// falling behind by each gap.
+// Moves a playing buffer back by `frames` device frames: the part before its start becomes
+// silence owed before it (a timed start that has not sounded yet waits that much longer).
+void RewindBuffer(const SoundEntry& s, Buffer& b, int64_t frames) {
+    if (s.TotalUnits() == 0) return;
+    if (b.delayFrames > 0) {
+        b.delayFrames += frames;
+        return;
+    }
+    const int64_t units = frames * s.playHz;
+    if (b.cursor.loop) {
+        b.cursor.posUnits = ((b.cursor.posUnits - units) % s.TotalUnits() + s.TotalUnits()) % s.TotalUnits();
+    } else if (b.cursor.posUnits >= units) {
+        b.cursor.posUnits -= units;
+    } else {
+        b.delayFrames = (units - b.cursor.posUnits) / s.playHz;
+        b.cursor.posUnits = 0;
+    }
+}
+
+// Places the block the device asks for on the device timeline. When the output moved (the device
+// ran dry, or its clock runs fast), every playing buffer moves with it, so that the music stays
+// on the clock rather than falling behind by each gap.
 Clock::time_point NextBlockTime(AudioState& a, Clock::time_point now, int frames) {
     const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
     const kitint::TimelineBlock block = kitint::NextTimelineBlock(a.timeline, nowNs, frames);
-    if (block.stallFrames > 0) {
+    if (block.moveFrames != 0) {
         for (auto& [handle, sound] : a.sounds) {
             for (Buffer& b : sound.buffers) {
                 if (!b.cursor.playing || b.startPending) continue;
-                const int64_t left = block.stallFrames - TakeDelay(b, block.stallFrames);
+                if (block.moveFrames < 0) {
+                    RewindBuffer(sound, b, -block.moveFrames);
+                    continue;
+                }
+                const int64_t left = block.moveFrames - TakeDelay(b, block.moveFrames);
                 if (left > 0) kitint::AdvanceVoice(*sound.pcm, sound.playHz, b.cursor, left);
             }
         }

@@ -119,12 +119,13 @@ TEST(SoundMix, SumIsClippedAtFullScale) {
 // The device timeline against request patterns of sound servers. Blocks of 441 frames last
 // exactly 10 ms. `requestMs(n)` is when the device asks for block n; `soundsMs(n)` when the block
 // must start sounding (the device's real output, which the timeline has to find from the requests
-// alone, up to one constant offset); `stallMs` how long the device stood still in all.
+// alone, up to one constant offset); `movedMs` how far the sounds had to move in all (the time the
+// device stood still, less how much earlier its output came than first thought).
 struct TimelineCase {
     const char* name;
     double (*requestMs)(int n);
     double (*soundsMs)(int n);
-    double stallMs;
+    double movedMs;
     int stalls;
 };
 
@@ -135,8 +136,9 @@ const TimelineCase kTimelineCases[] = {
     {"SteadyRequests", [](int n) { return 10.0 * n; }, [](int n) { return 10.0 * n; }, 0.0, 0},
     {"LateRequestsDoNotMoveTheOutput", [](int n) { return 10.0 * n + Jitter(n); }, [](int n) { return 10.0 * n; },
      0.0, 0},
-    // The server asks for two blocks at once every 20 ms: the second one is not early output.
-    {"BurstsOfTwo", [](int n) { return 20.0 * (n / 2); }, [](int n) { return 10.0 * n - 10.0; }, 0.0, 0},
+    // The server asks for two blocks at once every 20 ms: the output is as early as the second
+    // request of each pair, which the timeline learns at the second block.
+    {"BurstsOfTwo", [](int n) { return 20.0 * (n / 2); }, [](int n) { return 10.0 * n - 10.0; }, -10.0, 0},
     // The device ran dry for 30 ms before block 100: every request after it is 30 ms later.
     {"OneStallOf30ms", [](int n) { return 10.0 * n + Jitter(n) + (n >= 100 ? 30.0 : 0.0); },
      [](int n) { return 10.0 * n + (n >= 100 ? 30.0 : 0.0); }, 30.0, 1},
@@ -153,22 +155,23 @@ TEST_P(DeviceTimelineTest, FindsTheOutputAndOnlyRealStalls) {
     kitint::DeviceTimeline timeline;
     constexpr int kBlocks = 400;
     std::vector<double> startMs;
-    int64_t stallFrames = 0;
+    int64_t movedFrames = 0;
     for (int n = 0; n < kBlocks; ++n) {
         const auto nowNs = static_cast<int64_t>(std::llround(c.requestMs(n) * 1e6)) + 5000000000;
         const kitint::TimelineBlock block = kitint::NextTimelineBlock(timeline, nowNs, 441);
         startMs.push_back((block.startNs - 5000000000) / 1e6);
-        stallFrames += block.stallFrames;
+        movedFrames += block.moveFrames;
     }
     EXPECT_EQ(timeline.stalls, c.stalls);
-    EXPECT_NEAR(stallFrames / 44.1, c.stallMs, 0.1);
+    EXPECT_NEAR(movedFrames / 44.1, c.movedMs, 0.05);
     // Once the window has seen the pattern, blocks start where the device sounds them, up to one
-    // constant offset (the timeline cannot know the device's own latency).
+    // constant offset (the timeline cannot know the device's own latency) and the threshold under
+    // which it does not move.
     const int settled = 2 * kitint::kTimelineWindow;
     const double offset = startMs[settled] - c.soundsMs(settled);
     for (int n = settled; n < kBlocks; ++n) {
         if (c.stalls > 0 && n >= 100 && n < 100 + kitint::kTimelineWindow) continue;  // found a window late
-        EXPECT_NEAR(startMs[n] - c.soundsMs(n), offset, 0.05) << "block " << n;
+        EXPECT_NEAR(startMs[n] - c.soundsMs(n), offset, kitint::kShiftThresholdNs / 1e6 + 0.01) << "block " << n;
     }
 }
 
@@ -183,7 +186,7 @@ TEST(DeviceTimeline, SlowDeviceLosesTimeInSmallStalls) {
     constexpr int kBlocks = 1000;
     for (int n = 0; n < kBlocks; ++n) {
         const int64_t nowNs = static_cast<int64_t>(10300000) * n;
-        stallFrames += kitint::NextTimelineBlock(timeline, nowNs, 441).stallFrames;
+        stallFrames += kitint::NextTimelineBlock(timeline, nowNs, 441).moveFrames;
     }
     // Found a window late and in steps of at least the threshold.
     const double lostMs = 0.3 * (kBlocks - 1);

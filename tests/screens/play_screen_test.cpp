@@ -697,7 +697,9 @@ TEST(PlayScreen, UnwritableSongFolderKeepsTheOldRecordAndThePlayGoesOn) {
         EXPECT_EQ(run.exitCode, 0) << run.output;
         const std::vector<ResultLine> results = ResultLines(run.output);
         EXPECT_EQ(results.size(), 1u) << run.output;
-        if (!results.empty()) EXPECT_DOUBLE_EQ(results[0].rate, 100.0);
+        if (!results.empty()) {
+            EXPECT_DOUBLE_EQ(results[0].rate, 100.0);
+        }
         std::fflush(stdout);
         _exit(testing::Test::HasFailure() ? 1 : 0);
     }
