@@ -9,7 +9,8 @@
 #      resync fired, the sound output buffer and the underruns of the device.
 #      The sound path: PLAY_BENCH_AUDIO=pulseaudio (the default when the pulseaudio program is
 #      installed) starts a private sound server with a null sink for this run, which consumes
-#      sound in real time like a sound card; PLAY_BENCH_AUDIO=dummy uses SDL's dummy driver, which
+#      sound in real time like a sound card (its threads real-time where allowed, as a card's
+#      playback does not wait for the processors); PLAY_BENCH_AUDIO=dummy uses SDL's dummy driver, which
 #      paces itself by whole milliseconds and runs about 2 % fast, so its drift figure means
 #      little. The sound server is needed by this benchmark only (apt-get install pulseaudio); no
 #      test needs it.
@@ -99,6 +100,9 @@ if [ "$audio" = pulseaudio ] && [ -z "${PULSE_SERVER:-}" ]; then
     export PULSE_SERVER="unix:$root/pulse/native"
     for _ in $(seq 50); do [ -S "$root/pulse/native" ] && break; sleep 0.1; done
     [ -S "$root/pulse/native" ] || { echo "the sound server did not start:"; cat "$root/pulse.log"; exit 1; }
+    # A sound card plays from its buffer whatever the processors do; the server stands in for one,
+    # so all its threads run real-time where the system allows it.
+    chrt -a -r -p 20 "$server_pid" > /dev/null 2>&1 || echo "(the sound server runs without real-time priority)"
 fi
 echo "play 1 key down Enter" > "$root/script-window.txt"
 if command -v xvfb-run > /dev/null; then

@@ -113,7 +113,7 @@ void KitSetSoundFrequency(int sound, int hz);    // -1: the file's own rate
 int32_t KitSoundLength(int sound);       // milliseconds, -1 for a bad handle
 void KitFreeSound(int sound);
 // The sound output as opened: device rate, frames per buffer the mixer fills, and how many times
-// the device was starved so far (a buffer asked for later than the one before it ran out).
+// the device ran dry while a sound played (the music then skipped the time lost).
 struct KitAudioReport {
     int32_t deviceHz = 0;        // 0 without a sound device
     int32_t bufferFrames = 0;

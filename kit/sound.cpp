@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 
@@ -98,18 +99,15 @@ TimelineBlock NextTimelineBlock(DeviceTimeline& t, int64_t nowNs, int frames) {
     t.recentNext = (t.recentNext + 1) % kTimelineWindow;
     t.recentCount = std::min(t.recentCount + 1, kTimelineWindow);
     const int64_t earliest = *std::min_element(t.recentNs, t.recentNs + t.recentCount);
-    const int64_t shift = earliest - t.baselineNs;
     TimelineBlock block;
-    if (shift > kShiftThresholdNs || shift < -kShiftThresholdNs) {
-        // Whole frames of the running total, so that the fractions of many small moves are not lost.
-        t.movedNs += shift;
-        const __int128 scaled = static_cast<__int128>(t.movedNs) * kDeviceRate;
-        int64_t total = static_cast<int64_t>(scaled / 1000000000);
-        if (scaled < 0 && scaled % 1000000000 != 0) --total;  // rounded down on both sides of zero
-        block.moveFrames = total - t.movedFrames;
-        t.movedFrames = total;
+    if (earliest > t.baselineNs + kStallThresholdNs) {
+        // Whole frames of the running total, so that the fractions of many small stalls are not lost.
+        t.stalledNs += earliest - t.baselineNs;
+        const int64_t total = static_cast<int64_t>(static_cast<__int128>(t.stalledNs) * kDeviceRate / 1000000000);
+        block.stallFrames = total - t.stalledFrames;
+        t.stalledFrames = total;
         t.baselineNs = earliest;
-        if (shift > 0) ++t.stalls;
+        ++t.stalls;
     }
     block.startNs = paceNs + t.baselineNs;
     t.framesBefore += frames;
@@ -177,6 +175,7 @@ struct AudioState {
     Clock::time_point epochTime;       // when the last mixed block starts sounding, on the device timeline
     int epochFrames = 0;
     kitint::DeviceTimeline timeline;   // when the blocks handed to the device sound
+    int32_t underruns = 0;             // stalls of the device while a sound was playing
     int bufferFrames = 0;              // frames per device buffer as opened
     bool priorityRaised = false;       // the mixer thread asked for its scheduling once
     double virtualCarry = 0.0;         // device frames owed by the virtual clock (fraction)
@@ -239,43 +238,25 @@ void PlacePendingStarts(AudioState& a, Clock::time_point blockTime) {
     }
 }
 
-// Moves a playing buffer back by `frames` device frames: the part before its start becomes
-// silence owed before it (a timed start that has not sounded yet waits that much longer).
-void RewindBuffer(const SoundEntry& s, Buffer& b, int64_t frames) {
-    if (s.TotalUnits() == 0) return;
-    if (b.delayFrames > 0) {
-        b.delayFrames += frames;
-        return;
-    }
-    const int64_t units = frames * s.playHz;
-    if (b.cursor.loop) {
-        b.cursor.posUnits = ((b.cursor.posUnits - units) % s.TotalUnits() + s.TotalUnits()) % s.TotalUnits();
-    } else if (b.cursor.posUnits >= units) {
-        b.cursor.posUnits -= units;
-    } else {
-        b.delayFrames = (units - b.cursor.posUnits) / s.playHz;
-        b.cursor.posUnits = 0;
-    }
-}
-
-// Places the block the device asks for on the device timeline. When the output moved (the device
-// ran dry, or its clock runs fast), every playing buffer moves with it, so that the music stays
-// on the clock rather than falling behind by each gap.
+// Places the block the device asks for on the device timeline. When the device ran dry, every
+// playing buffer skips the time it stood still, so that the music stays on the clock rather than
+// falling behind by each gap.
 Clock::time_point NextBlockTime(AudioState& a, Clock::time_point now, int frames) {
     const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
     const kitint::TimelineBlock block = kitint::NextTimelineBlock(a.timeline, nowNs, frames);
-    if (block.moveFrames != 0) {
+    if (block.stallFrames > 0) {
+        bool heard = false;
         for (auto& [handle, sound] : a.sounds) {
             for (Buffer& b : sound.buffers) {
                 if (!b.cursor.playing || b.startPending) continue;
-                if (block.moveFrames < 0) {
-                    RewindBuffer(sound, b, -block.moveFrames);
-                    continue;
-                }
-                const int64_t left = block.moveFrames - TakeDelay(b, block.moveFrames);
+                heard = true;
+                const int64_t left = block.stallFrames - TakeDelay(b, block.stallFrames);
                 if (left > 0) kitint::AdvanceVoice(*sound.pcm, sound.playHz, b.cursor, left);
             }
         }
+        // Only a stall while something plays is an underrun a player hears (the server's own
+        // start, before any sound, is not).
+        if (heard) ++a.underruns;
     }
     return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(block.startNs)));
 }
@@ -501,7 +482,7 @@ KitAudioReport KitAudioStatus() {
         report.deviceHz = kDeviceRate;
         report.bufferFrames = a.bufferFrames;
     }
-    report.underruns = a.timeline.stalls;
+    report.underruns = a.underruns;
     return report;
 }
 
@@ -616,6 +597,10 @@ bool AudioStart(bool headless) {
     // The mixer's thread fills 10 ms buffers: it asks for real-time scheduling where the system
     // grants it, so that a busy machine does not starve the device.
     SDL_SetHint(SDL_HINT_THREAD_FORCE_REALTIME_TIME_CRITICAL, "1");
+    // A PulseAudio server is asked by SDL to keep just one 10 ms buffer queued, which runs dry now
+    // and then on a busy or virtual machine; 20 ms queued never did in our measurements. A player
+    // who wants another figure sets PULSE_LATENCY_MSEC; other sound systems ignore it.
+    setenv("PULSE_LATENCY_MSEC", "20", 0);
     if (SDL_WasInit(SDL_INIT_AUDIO) == 0 && SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) a.sdlAudioStarted = true;
     SDL_AudioDeviceID device = 0;
     SDL_AudioSpec have{};
@@ -633,6 +618,7 @@ bool AudioStart(bool headless) {
         a.device = device;
         a.epoch = 0;
         a.timeline = kitint::DeviceTimeline{};
+        a.underruns = 0;
         a.priorityRaised = false;
         a.bufferFrames = device != 0 ? have.samples : 0;
         if (device != 0) {

@@ -34,14 +34,15 @@ void MixToS16(const float* in, int16_t* out, int samples);
 
 // The device timeline: when each block the device asks for starts sounding, in ns of the steady
 // clock. Blocks follow each other without gaps, so block n starts at origin + (frames before n) +
-// baseline. A sound server asks for blocks early in bursts and late when the scheduler is slow;
-// neither moves its output. A device that ran dry moves it later: from then on every request is
-// later by the time it stood still (a device whose clock runs fast moves it earlier). So the
-// baseline is the earliest request of the last kTimelineWindow blocks, followed once it differs by
-// more than kShiftThresholdNs; the playing sounds then move by `moveFrames` (skip forward after a
-// stall, step back when the output came earlier) so that the music stays with the clock.
+// baseline. A sound server asks for blocks late when the scheduler is slow and early in bursts or
+// when it decides to keep more in its buffer; none of these moves its output. Only a device that
+// ran dry moves it: from then on even its most prompt requests are later by the time it stood
+// still. So when the earliest request of the last kTimelineWindow blocks is later than the
+// baseline by more than kStallThresholdNs, the baseline moves there and the caller skips the
+// playing sounds by `stallFrames`, so that the music stays with the clock. Earlier requests never
+// move the output (a device clock that runs a little fast is left to the play's resync).
 constexpr int kTimelineWindow = 16;
-constexpr int64_t kShiftThresholdNs = 1000000;
+constexpr int64_t kStallThresholdNs = 2000000;
 
 struct DeviceTimeline {
     int64_t originNs = 0;        // request moment of the first block
@@ -51,13 +52,13 @@ struct DeviceTimeline {
     int recentCount = 0;
     int recentNext = 0;
     int32_t stalls = 0;          // how often the device ran dry
-    int64_t movedNs = 0;         // how far the output moved in all
-    int64_t movedFrames = 0;     // the same in whole frames, as applied so far
+    int64_t stalledNs = 0;       // how long it stood still in all
+    int64_t stalledFrames = 0;   // the same in whole frames, as skipped so far
 };
 
 struct TimelineBlock {
     int64_t startNs = 0;         // when the block starts sounding
-    int64_t moveFrames = 0;      // frames the output moved before it (later > 0, earlier < 0)
+    int64_t stallFrames = 0;     // device frames the device stood still before it (0: none)
 };
 
 // The device asks at `nowNs` for the next block of `frames` frames.

@@ -119,13 +119,12 @@ TEST(SoundMix, SumIsClippedAtFullScale) {
 // The device timeline against request patterns of sound servers. Blocks of 441 frames last
 // exactly 10 ms. `requestMs(n)` is when the device asks for block n; `soundsMs(n)` when the block
 // must start sounding (the device's real output, which the timeline has to find from the requests
-// alone, up to one constant offset); `movedMs` how far the sounds had to move in all (the time the
-// device stood still, less how much earlier its output came than first thought).
+// alone, up to one constant offset); `stallMs` how long the device stood still in all.
 struct TimelineCase {
     const char* name;
     double (*requestMs)(int n);
     double (*soundsMs)(int n);
-    double movedMs;
+    double stallMs;
     int stalls;
 };
 
@@ -136,14 +135,14 @@ const TimelineCase kTimelineCases[] = {
     {"SteadyRequests", [](int n) { return 10.0 * n; }, [](int n) { return 10.0 * n; }, 0.0, 0},
     {"LateRequestsDoNotMoveTheOutput", [](int n) { return 10.0 * n + Jitter(n); }, [](int n) { return 10.0 * n; },
      0.0, 0},
-    // The server asks for two blocks at once every 20 ms: the output is as early as the second
-    // request of each pair, which the timeline learns at the second block.
-    {"BurstsOfTwo", [](int n) { return 20.0 * (n / 2); }, [](int n) { return 10.0 * n - 10.0; }, -10.0, 0},
+    // The server asks for two blocks at once every 20 ms: the second one is not early output.
+    {"BurstsOfTwo", [](int n) { return 20.0 * (n / 2); }, [](int n) { return 10.0 * n; }, 0.0, 0},
+    // From block 150 the server keeps 6 ms more in its buffer: it asks earlier, the output stays.
+    {"ServerKeepsMoreBuffered", [](int n) { return 10.0 * n + Jitter(n) - (n >= 150 ? 6.0 : 0.0); },
+     [](int n) { return 10.0 * n; }, 0.0, 0},
     // The device ran dry for 30 ms before block 100: every request after it is 30 ms later.
     {"OneStallOf30ms", [](int n) { return 10.0 * n + Jitter(n) + (n >= 100 ? 30.0 : 0.0); },
      [](int n) { return 10.0 * n + (n >= 100 ? 30.0 : 0.0); }, 30.0, 1},
-    // A device a little fast against the steady clock (0.01 %): its output comes earlier.
-    {"FastDeviceClock", [](int n) { return 9.999 * n; }, [](int n) { return 9.999 * n; }, 0.0, 0},
 };
 
 void PrintTo(const TimelineCase& c, std::ostream* os) { *os << c.name; }
@@ -155,23 +154,22 @@ TEST_P(DeviceTimelineTest, FindsTheOutputAndOnlyRealStalls) {
     kitint::DeviceTimeline timeline;
     constexpr int kBlocks = 400;
     std::vector<double> startMs;
-    int64_t movedFrames = 0;
+    int64_t stallFrames = 0;
     for (int n = 0; n < kBlocks; ++n) {
         const auto nowNs = static_cast<int64_t>(std::llround(c.requestMs(n) * 1e6)) + 5000000000;
         const kitint::TimelineBlock block = kitint::NextTimelineBlock(timeline, nowNs, 441);
         startMs.push_back((block.startNs - 5000000000) / 1e6);
-        movedFrames += block.moveFrames;
+        stallFrames += block.stallFrames;
     }
     EXPECT_EQ(timeline.stalls, c.stalls);
-    EXPECT_NEAR(movedFrames / 44.1, c.movedMs, 0.05);
+    EXPECT_NEAR(stallFrames / 44.1, c.stallMs, 0.05);
     // Once the window has seen the pattern, blocks start where the device sounds them, up to one
-    // constant offset (the timeline cannot know the device's own latency) and the threshold under
-    // which it does not move.
+    // constant offset (the timeline cannot know the device's own latency).
     const int settled = 2 * kitint::kTimelineWindow;
     const double offset = startMs[settled] - c.soundsMs(settled);
     for (int n = settled; n < kBlocks; ++n) {
         if (c.stalls > 0 && n >= 100 && n < 100 + kitint::kTimelineWindow) continue;  // found a window late
-        EXPECT_NEAR(startMs[n] - c.soundsMs(n), offset, kitint::kShiftThresholdNs / 1e6 + 0.01) << "block " << n;
+        EXPECT_NEAR(startMs[n] - c.soundsMs(n), offset, 0.01) << "block " << n;
     }
 }
 
@@ -186,11 +184,11 @@ TEST(DeviceTimeline, SlowDeviceLosesTimeInSmallStalls) {
     constexpr int kBlocks = 1000;
     for (int n = 0; n < kBlocks; ++n) {
         const int64_t nowNs = static_cast<int64_t>(10300000) * n;
-        stallFrames += kitint::NextTimelineBlock(timeline, nowNs, 441).moveFrames;
+        stallFrames += kitint::NextTimelineBlock(timeline, nowNs, 441).stallFrames;
     }
     // Found a window late and in steps of at least the threshold.
     const double lostMs = 0.3 * (kBlocks - 1);
-    EXPECT_GT(stallFrames / 44.1, lostMs - 0.3 * kitint::kTimelineWindow - 1.5);
+    EXPECT_GT(stallFrames / 44.1, lostMs - 0.3 * kitint::kTimelineWindow - kitint::kStallThresholdNs / 1e6 - 0.5);
     EXPECT_LE(stallFrames / 44.1, lostMs);
     EXPECT_GT(timeline.stalls, 100);
 }
