@@ -33,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(data, 1, size, f);
     std::fclose(f);
     const int handle = FileRead_open(path.c_str());
+    // The handle holds the bytes read on opening: the file goes at once, so nothing piles up in /tmp.
+    unlink(path.c_str());
     if (handle == 0) return 0;
     char buffer[256];
     const int length = KitFileGets(buffer, sizeof buffer, handle);

@@ -45,6 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     const int handle = FileRead_open(path.c_str());
+    // The handle holds the bytes read on opening: the file goes at once, so nothing piles up in /tmp.
+    unlink(path.c_str());
     Expect(handle > 0);
     std::vector<char> buffer(static_cast<size_t>(bufferSize) + 1, '#');
     if (bufferSize == 1) {

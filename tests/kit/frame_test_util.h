@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "kit/frame_internal.h"
@@ -15,7 +17,11 @@ namespace frame_test {
 
 inline std::string MakeTempFolder(const std::string& stem) {
     std::string pattern = "/tmp/plektora-kit-" + stem + "-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) return {};
+    // A failure here (a full disk, say) is named, not left to show up as a missing file later.
+    if (mkdtemp(pattern.data()) == nullptr) {
+        ADD_FAILURE() << "cannot make a temporary folder " << pattern << ": " << std::strerror(errno);
+        return {};
+    }
     return pattern;
 }
 

@@ -1,9 +1,11 @@
 // Makes the media tests' fixture files with libavcodec's encoders.
 #include "tests/kit/media_fixtures.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -191,7 +193,10 @@ bool EncodeColourMovie(const std::string& path, const std::string& encoderName, 
 
 std::string MakeTempFolder(const std::string& stem) {
     std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) return {};
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::fprintf(stderr, "cannot make a temporary folder %s: %s\n", pattern.c_str(), std::strerror(errno));
+        return {};
+    }
     return pattern;
 }
 

@@ -35,6 +35,28 @@ int Shell(const std::string& command) {
     return WEXITSTATUS(status);
 }
 
+// Every program folder holds a copy of the program and the content (about 50 MB), and a whole
+// run makes a few hundred of them: they are removed when the test process ends with every test
+// passed. A failed test keeps its folders (captures and output.txt) for a look, and so does every
+// test when PLEKTORA_KEEP_TEST_FOLDERS is set.
+std::vector<std::string>& MadeFolders() {
+    static std::vector<std::string> folders;
+    return folders;
+}
+
+class RemoveProgramFolders : public ::testing::Environment {
+public:
+    void TearDown() override {
+        if (std::getenv("PLEKTORA_KEEP_TEST_FOLDERS") != nullptr) return;
+        if (!::testing::UnitTest::GetInstance()->Passed()) return;
+        for (const std::string& root : MadeFolders()) Shell("rm -rf " + Quote(root));
+    }
+};
+
+// The environment is registered before main runs the tests; gtest owns it afterwards.
+[[maybe_unused]] ::testing::Environment* const removeProgramFolders =
+    ::testing::AddGlobalTestEnvironment(new RemoveProgramFolders);
+
 }  // namespace
 
 std::string ContentDir() { return PLEKTORA_CONTENT_DIR; }
@@ -69,6 +91,7 @@ std::string MakeProgramFolder(const std::string& testName, const FolderOptions& 
     }
     if (!options.content) Shell("cd " + Quote(root) + " && rm -rf img sound KD KD.gvp");
     if (!options.demoSongs) Shell("rm -rf " + Quote(root + "/data") + " && mkdir " + Quote(root + "/data"));
+    if (std::find(MadeFolders().begin(), MadeFolders().end(), root) == MadeFolders().end()) MadeFolders().push_back(root);
     return root;
 }
 

@@ -15,7 +15,8 @@ struct FolderOptions {
 
 // A fresh program folder under the system's temporary folder, named after the test, laid out by
 // scripts/layout.sh as ./run.sh lays it out (program, content, demo songs, first-time key.conf).
-// Any earlier folder of the same name is removed first.
+// Any earlier folder of the same name is removed first; the folders go when the test process ends
+// with every test passed (PLEKTORA_KEEP_TEST_FOLDERS keeps them).
 std::string MakeProgramFolder(const std::string& testName, const FolderOptions& options = {});
 
 struct RunOptions {
