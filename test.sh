@@ -5,4 +5,6 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh build
 scripts/make-content.sh build
-ctest --test-dir build --output-on-failure -j"$(nproc)"
+# A test that hangs fails after 5 minutes (tests that need longer say so themselves) instead of
+# holding the run for CTest's default 25.
+ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300

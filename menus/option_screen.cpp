@@ -278,18 +278,22 @@ int RunLeaveMenu(const OptionVisit& visit) {
     return choice;
 }
 
+// This screen reads Enter and Esc as held keys. After a capture or the calibration, which end on
+// one of them, it only shows its page until both are released: a key still held would otherwise
+// start the capture or the calibration again or open the leaving menu.
+void WaitForEnterAndEscReleased(const OptionVisit& visit) {
+    while (KitPumpMessages() == 0 && (KitKeyDown(KitKey::Enter) != 0 || KitKeyDown(KitKey::Esc) != 0)) {
+        DrawOptionFrame(visit);
+        KitPresent();
+    }
+}
+
 // The calibration changes only the working TIMING and AVDELAY; the leaving choice decides what
 // reaches the settings and conf/seq.conf.
 void RunDelayConfig(OptionVisit& visit, const GameRecords& game) {
     if (game.delayConfig == nullptr) return;
     game.delayConfig(visit.values[kAvDelayItem], visit.values[kTimingItem], game.settings, game.bindings);
-    // The calibration is left with Enter or Esc, and this screen reads both as held keys: until
-    // they are released it only shows its page, or the held key would start the calibration again
-    // or open the leaving menu.
-    while (KitPumpMessages() == 0 && (KitKeyDown(KitKey::Enter) != 0 || KitKeyDown(KitKey::Esc) != 0)) {
-        DrawOptionFrame(visit);
-        KitPresent();
-    }
+    WaitForEnterAndEscReleased(visit);
 }
 
 }  // namespace
@@ -339,9 +343,14 @@ void RunOptionScreen(GameRecords& game) {
         }
         if (KitKeyDown(KitKey::Enter) != 0) {
             handled = true;
-            if (IsBindingItem(item)) CaptureBinding(visit, item);
-            else if (item == kDelayConfigItem) RunDelayConfig(visit, game);
-            else visit.edit = !visit.edit;
+            if (IsBindingItem(item)) {
+                CaptureBinding(visit, item);
+                WaitForEnterAndEscReleased(visit);
+            } else if (item == kDelayConfigItem) {
+                RunDelayConfig(visit, game);
+            } else {
+                visit.edit = !visit.edit;
+            }
         }
         const int pauseMs = changed ? OptionRepeatPauseMs(visit.changesInARow) : kDefaultPauseMs;
         visit.changesInARow = changed ? visit.changesInARow + 1 : 0;

@@ -41,6 +41,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # the end: what that driver leaks can no longer be told apart by its library's name, so that one
 # test runs without the leak check (every other check stays on).
 window_test="WindowModeTest"
-ctest --test-dir "$build" --output-on-failure -j"$(nproc)" -E "$window_test"
-ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$build" --output-on-failure -R "$window_test"
+ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --timeout 300 -E "$window_test"
+ASAN_OPTIONS="$ASAN_OPTIONS:detect_leaks=0" ctest --test-dir "$build" --output-on-failure --timeout 300 -R "$window_test"
 echo "sanitize: build $((built - start)) s, tests $(($(date +%s) - built)) s"

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "kit/files.h"
@@ -16,7 +18,8 @@ class TempFolder : public testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/plektora-files-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        ASSERT_NE(mkdtemp(pattern), nullptr) << "cannot make a temporary folder: " << std::strerror(errno);
+        dir_ = pattern;
     }
     void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
     std::string Write(const std::string& name, const std::string& bytes) {

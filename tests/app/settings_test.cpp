@@ -3,7 +3,9 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -201,7 +203,8 @@ class SettingsFiles : public testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/plektora-settings-XXXXXX";
-        dir_ = mkdtemp(pattern);
+        ASSERT_NE(mkdtemp(pattern), nullptr) << "cannot make a temporary folder: " << std::strerror(errno);
+        dir_ = pattern;
         ASSERT_EQ(getcwd(old_, sizeof old_), old_);
         ASSERT_EQ(chdir(dir_.c_str()), 0);
     }

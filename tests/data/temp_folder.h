@@ -1,16 +1,23 @@
 // A real temporary folder for file-format tests, removed with everything in it at the end.
 #pragma once
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 class TempFolder {
 public:
     TempFolder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "plektora-data-XXXXXX").string();
-        path_ = mkdtemp(pattern.data());
+        // A failure (a full disk, say) ends the test with its reason.
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
+        }
+        path_ = pattern;
     }
     ~TempFolder() {
         std::error_code ignored;

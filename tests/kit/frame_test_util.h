@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "kit/frame_internal.h"
@@ -17,10 +18,10 @@ namespace frame_test {
 
 inline std::string MakeTempFolder(const std::string& stem) {
     std::string pattern = "/tmp/plektora-kit-" + stem + "-XXXXXX";
-    // A failure here (a full disk, say) is named, not left to show up as a missing file later.
+    // A failure here (a full disk, say) ends the test with its reason; an empty path would put the
+    // test's files at the root of the file system instead.
     if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "cannot make a temporary folder " << pattern << ": " << std::strerror(errno);
-        return {};
+        throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
     }
     return pattern;
 }

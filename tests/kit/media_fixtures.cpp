@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <filesystem>
 #include <fstream>
 
@@ -193,9 +194,9 @@ bool EncodeColourMovie(const std::string& path, const std::string& encoderName, 
 
 std::string MakeTempFolder(const std::string& stem) {
     std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+    // A failure (a full disk, say) ends the test with its reason rather than an empty path.
     if (mkdtemp(pattern.data()) == nullptr) {
-        std::fprintf(stderr, "cannot make a temporary folder %s: %s\n", pattern.c_str(), std::strerror(errno));
-        return {};
+        throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
     }
     return pattern;
 }

@@ -406,6 +406,57 @@ TEST(OptionScreen, CaptureAddsOnlyNewButtonBitsAndTheLeavingChoices) {
     }
 }
 
+// A capture ends on a key (Esc cancels; a keyboard binding may be Enter itself). Held on for a
+// second, that key must not start another capture (Enter) or open the leaving menu (Esc).
+TEST(OptionScreen, AKeyHeldOutOfTheCaptureIsNotTakenAgain) {
+    struct Case {
+        const char* name;
+        const char* key;
+        const char* firstBinding;   // the R binding saved afterwards: value and kind lines
+    };
+    // Enter is entry 2 of the keyboard key table (Backspace, Tab, Enter, ...); kind 2 is a key.
+    // The first-time R binding is H, entry 71.
+    const Case cases[] = {{"esc", "Esc", "71\r\n"}, {"enter", "Enter", "2\r\n"}};
+    auto rowGrey = [](uint32_t c) { return c == 0xC8C8C8 || c == 0x969696; };
+    for (const Case& c : cases) {
+        const std::string root = sh::MakeProgramFolder(std::string("menus-options-held-") + c.name, {false, true});
+        std::string script = IntoOptions();
+        for (int i = 0; i < 4; ++i) {   // page 4, the key bindings; row R
+            const int f = 70 + 20 * i;
+            script += std::to_string(f) + " key down Right\n" + std::to_string(f + 1) + " key up Right\n";
+        }
+        script += "160 key down Enter\n161 key up Enter\n";
+        script += std::string("200 key down ") + c.key + "\n270 key up " + c.key + "\n";
+        script += "300 key down Esc\n301 key up Esc\n340 key down Enter\n341 key up Enter\n420 close\n";
+        sh::RunOptions run;
+        run.script = script;
+        run.captureFrames = "150,185,260,290";
+        run.maxFrames = 600;
+        const sh::RunResult result = sh::RunGameHeadless(root, run);
+        ASSERT_EQ(result.exitCode, 0) << c.name << result.output;
+        const sh::Picture page = sh::LoadPicture(sh::CapturePath(result, 150));
+        const sh::Picture capturing = sh::LoadPicture(sh::CapturePath(result, 185));
+        const sh::Picture held = sh::LoadPicture(sh::CapturePath(result, 260));
+        const sh::Picture released = sh::LoadPicture(sh::CapturePath(result, 290));
+        ASSERT_TRUE(page.ok() && capturing.ok() && held.ok() && released.ok()) << c.name;
+        // The capture's dark box covers the middle of the rows; the leaving menu veils them all.
+        const int boxRows = CountPixels(page, 215, 205, 425, 275, rowGrey);
+        const int allRows = CountPixels(page, 50, 120, 590, 400, rowGrey);
+        ASSERT_GT(boxRows, 2000) << c.name << ": no option rows under the capture box";
+        EXPECT_LT(CountPixels(capturing, 215, 205, 425, 275, rowGrey), boxRows / 10) << c.name << ": no capture box";
+        for (const sh::Picture* p : {&held, &released}) {
+            EXPECT_GT(CountPixels(*p, 215, 205, 425, 275, rowGrey), boxRows * 9 / 10)
+                << c.name << (p == &held ? " (held)" : " (released)") << ": the middle rows covered (a capture box or the leaving menu)";
+            EXPECT_GT(CountPixels(*p, 50, 120, 590, 400, rowGrey), allRows * 9 / 10)
+                << c.name << (p == &held ? " (held)" : " (released)") << ": not the plain option page";
+        }
+        const std::string keys = sh::ReadText(root + "/conf/key.conf");
+        EXPECT_EQ(keys.substr(0, keys.find('\n') + 1), c.firstBinding) << c.name << keys;
+        EXPECT_EQ(keys.substr(keys.find("\r\n", 0) + 2, 2), "73") << c.name << ": G changed";
+        EXPECT_EQ(keys.substr(keys.size() - 15), "2\r\n2\r\n2\r\n2\r\n2\r\n") << c.name;
+    }
+}
+
 // Compares a digit drawn at (x, 9) with the cell of img/skillcolor.png (8x16 cells, 39 columns).
 bool DigitDrawnInTier(const sh::Picture& frame, const sh::Picture& sheet, int x, int column, int tier) {
     int lit = 0;

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "menus/settings.h"
 
@@ -87,7 +88,8 @@ std::string MakeProgramFolder(const std::string& testName, const FolderOptions& 
     // Laid out as ./run.sh lays out a player's program folder, with its first-time conf/key.conf.
     if (Shell(Quote(std::string(PLEKTORA_SOURCE_DIR) + "/scripts/layout.sh") + " " + Quote(PLEKTORA_BUILD_DIR) + " " +
               Quote(root)) != 0) {
-        ADD_FAILURE() << "scripts/layout.sh failed for " << root;
+        // Without its program folder the test has nothing to run (a full disk, say): it ends here.
+        throw std::runtime_error("scripts/layout.sh failed for " + root);
     }
     if (!options.content) Shell("cd " + Quote(root) + " && rm -rf img sound KD KD.gvp");
     if (!options.demoSongs) Shell("rm -rf " + Quote(root + "/data") + " && mkdir " + Quote(root + "/data"));
