@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <stdexcept>
 
 #include "tests/kit/frame_test_util.h"
 
@@ -25,7 +26,11 @@ protected:
         options.headless = true;
         if (!script.empty()) {
             options.inputScript = dir_ + "/script.txt";
-            std::ofstream(options.inputScript) << script;
+            std::ofstream out(options.inputScript);
+            out << script;
+            out.close();
+            // An unwritten script (a full disk) would leave the kit waiting for keys for ever.
+            if (!out) throw std::runtime_error("cannot write " + options.inputScript);
         }
         if (!captureFrames.empty()) {
             options.captureDir = dir_ + "/captures";

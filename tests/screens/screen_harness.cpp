@@ -77,6 +77,9 @@ std::string ReadText(const std::string& path) {
 void WriteText(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+    out.close();
+    // A test's own file that did not reach the disk (a full disk, say) ends the test with the reason.
+    if (!out) throw std::runtime_error("cannot write " + path);
 }
 
 std::string MakeProgramFolder(const std::string& testName, const FolderOptions& options) {
