@@ -94,6 +94,23 @@ TEST(ExportScreen, EscHeldDuringTheAnalysisStopsItWithoutASheet) {
     EXPECT_FALSE(sh::Exists(root + "/delay_output_img/Circuit Breaker/Circuit Breaker_MstG5.png"));
 }
 
+// Closing the window during the analysis ends it at once: every group left keeps its starting
+// choice, the report and the sheet are still written whole, and the program ends.
+TEST(ExportScreen, WindowClosedDuringTheAnalysisEndsItAndWritesTheFiles) {
+    const std::string root = sh::MakeProgramFolder("export-delay-close");
+    const sh::RunResult run = RunExport(root, 4, "5 close\n", "every:1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    // The whole analysis of this chart redraws its progress up to frame 10 (the frames are the same
+    // on every run: a redraw follows each percent done); closed at frame 5, the run ends by frame 6.
+    EXPECT_TRUE(sh::Exists(sh::CapturePath(run, 5)));
+    EXPECT_FALSE(sh::Exists(sh::CapturePath(run, 8))) << "the analysis went on after the window closed";
+    const std::string text =
+        Cp932ToUtf8(sh::ReadText(root + "/delay_output_img/Circuit Breaker/Circuit Breaker_delay_MstG5.txt"));
+    EXPECT_EQ(text.find("combo = "), 0u) << text;
+    EXPECT_EQ(text.find("データ出力は強制終了されました。"), std::string::npos) << text;
+    EXPECT_TRUE(PngAt(root + "/delay_output_img/Circuit Breaker/Circuit Breaker_MstG5.png")) << run.output;
+}
+
 // A report that cannot be written (a file stands where its folder should be) is said on the
 // screen, and no sheet is made.
 TEST(ExportScreen, UnwritableReportIsShownAndMakesNoSheet) {
