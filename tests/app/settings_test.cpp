@@ -3,14 +3,13 @@
 
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <random>
 #include <string>
 
 #include "kit/files.h"
 #include "kit/text_encoding.h"
+#include "tests/data/temp_folder.h"
 #include "menus/settings.h"
 
 namespace {
@@ -202,9 +201,7 @@ TEST(SetFileText, ReadsAndNormalises) {
 class SettingsFiles : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/plektora-settings-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr) << "cannot make a temporary folder: " << std::strerror(errno);
-        dir_ = pattern;
+        dir_ = MakeTestTempFolder("plektora-settings");
         ASSERT_EQ(getcwd(old_, sizeof old_), old_);
         ASSERT_EQ(chdir(dir_.c_str()), 0);
     }

@@ -9,16 +9,20 @@
 #include <stdexcept>
 #include <string>
 
+// A new folder STEM-XXXXXX under the system's temporary folder. A failure (a full disk, say)
+// throws, which ends the test with its reason: an empty path would put the test's files at the
+// root of the file system instead.
+inline std::string MakeTestTempFolder(const std::string& stem) {
+    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
+    }
+    return pattern;
+}
+
 class TempFolder {
 public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plektora-data-XXXXXX").string();
-        // A failure (a full disk, say) ends the test with its reason.
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
-        }
-        path_ = pattern;
-    }
+    TempFolder() : path_(MakeTestTempFolder("plektora-data")) {}
     ~TempFolder() {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);

@@ -5,26 +5,16 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <cerrno>
 #include <cstdint>
-#include <cstring>
-#include <stdexcept>
 #include <string>
 
 #include "kit/frame_internal.h"
 #include "kit/kit.h"
+#include "tests/data/temp_folder.h"
 
 namespace frame_test {
 
-inline std::string MakeTempFolder(const std::string& stem) {
-    std::string pattern = "/tmp/plektora-kit-" + stem + "-XXXXXX";
-    // A failure here (a full disk, say) ends the test with its reason; an empty path would put the
-    // test's files at the root of the file system instead.
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
-    }
-    return pattern;
-}
+inline std::string MakeTempFolder(const std::string& stem) { return MakeTestTempFolder("plektora-kit-" + stem); }
 
 // The kit started headless in SetUp and ended in TearDown.
 class HeadlessKit : public ::testing::Test {

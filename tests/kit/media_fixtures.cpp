@@ -1,14 +1,13 @@
 // Makes the media tests' fixture files with libavcodec's encoders.
 #include "tests/kit/media_fixtures.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <stdexcept>
 #include <filesystem>
 #include <fstream>
+
+#include "tests/data/temp_folder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -192,13 +191,6 @@ bool EncodeColourMovie(const std::string& path, const std::string& encoderName, 
     return ok && w.Finish();
 }
 
-std::string MakeTempFolder(const std::string& stem) {
-    std::string pattern = (std::filesystem::temp_directory_path() / (stem + "-XXXXXX")).string();
-    // A failure (a full disk, say) ends the test with its reason rather than an empty path.
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("cannot make a temporary folder " + pattern + ": " + std::strerror(errno));
-    }
-    return pattern;
-}
+std::string MakeTempFolder(const std::string& stem) { return MakeTestTempFolder(stem); }
 
 }  // namespace media_fixtures

@@ -332,6 +332,16 @@ std::string SeqLine(const std::string& conf, const std::string& key) {
 // Title entry 4 (option screen): three Downs, Enter.
 std::string IntoOptions() { return "5 key down Down\n8 key up Down\n20 key down Enter\n22 key up Enter\n"; }
 
+// On into page 4 of the options, the key bindings, with row R chosen (done by frame 131).
+std::string IntoKeyBindings() {
+    std::string script = IntoOptions();
+    for (int i = 0; i < 4; ++i) {
+        const int f = 70 + 20 * i;
+        script += std::to_string(f) + " key down Right\n" + std::to_string(f + 1) + " key up Right\n";
+    }
+    return script;
+}
+
 TEST(OptionScreen, SpeedAndMusicSpeedCyclesSavedByTheFirstChoice) {
     const std::string root = sh::MakeProgramFolder("menus-options-speed", {false, true});
     sh::WriteText(root + "/conf/seq.conf", "SPEED=20\r\nMSPEED=200\r\n");
@@ -371,12 +381,8 @@ TEST(OptionScreen, CaptureAddsOnlyNewButtonBitsAndTheLeavingChoices) {
         const std::string oldKeys = "0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"
                                     "2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n2\r\n";
         sh::WriteText(root + "/conf/key.conf", oldKeys);
-        std::string script = IntoOptions();
-        // Page 4 (key bindings), row R; button 1 already held when Enter starts the capture.
-        for (int i = 0; i < 4; ++i) {
-            const int f = 70 + 20 * i;
-            script += std::to_string(f) + " key down Right\n" + std::to_string(f + 1) + " key up Right\n";
-        }
+        // Button 1 already held when Enter starts the capture.
+        std::string script = IntoKeyBindings();
         script += "150 pad down 1\n160 key down Enter\n161 key up Enter\n185 pad down 3\n186 pad up 3\n"
                   "187 pad up 1\n";
         script += "220 key down Esc\n221 key up Esc\n";
@@ -420,11 +426,7 @@ TEST(OptionScreen, AKeyHeldOutOfTheCaptureIsNotTakenAgain) {
     auto rowGrey = [](uint32_t c) { return c == 0xC8C8C8 || c == 0x969696; };
     for (const Case& c : cases) {
         const std::string root = sh::MakeProgramFolder(std::string("menus-options-held-") + c.name, {false, true});
-        std::string script = IntoOptions();
-        for (int i = 0; i < 4; ++i) {   // page 4, the key bindings; row R
-            const int f = 70 + 20 * i;
-            script += std::to_string(f) + " key down Right\n" + std::to_string(f + 1) + " key up Right\n";
-        }
+        std::string script = IntoKeyBindings();
         script += "160 key down Enter\n161 key up Enter\n";
         script += std::string("200 key down ") + c.key + "\n270 key up " + c.key + "\n";
         script += "300 key down Esc\n301 key up Esc\n340 key down Enter\n341 key up Enter\n420 close\n";
@@ -445,10 +447,10 @@ TEST(OptionScreen, AKeyHeldOutOfTheCaptureIsNotTakenAgain) {
         ASSERT_GT(boxRows, 2000) << c.name << ": no option rows under the capture box";
         EXPECT_LT(CountPixels(capturing, 215, 205, 425, 275, rowGrey), boxRows / 10) << c.name << ": no capture box";
         for (const sh::Picture* p : {&held, &released}) {
+            const std::string when = c.name + std::string(p == &held ? " (held)" : " (released)");
             EXPECT_GT(CountPixels(*p, 215, 205, 425, 275, rowGrey), boxRows * 9 / 10)
-                << c.name << (p == &held ? " (held)" : " (released)") << ": the middle rows covered (a capture box or the leaving menu)";
-            EXPECT_GT(CountPixels(*p, 50, 120, 590, 400, rowGrey), allRows * 9 / 10)
-                << c.name << (p == &held ? " (held)" : " (released)") << ": not the plain option page";
+                << when << ": the middle rows covered (a capture box or the leaving menu)";
+            EXPECT_GT(CountPixels(*p, 50, 120, 590, 400, rowGrey), allRows * 9 / 10) << when << ": not the plain option page";
         }
         const std::string keys = sh::ReadText(root + "/conf/key.conf");
         EXPECT_EQ(keys.substr(0, keys.find('\n') + 1), c.firstBinding) << c.name << keys;
