@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "kit/files.h"
 #include "kit/frame_internal.h"
@@ -41,9 +44,17 @@ bool IsMoviePath(const std::string& path) {
     return ext == "mpg" || ext == "mpeg" || ext == "avi";
 }
 
+// The file is read by the kit's reader (plain files only: a FIFO named like a picture must not hold
+// the game) and decoded from memory.
+SDL_Surface* LoadImageFromPlainFile(const std::string& path) {
+    const std::optional<std::string> bytes = ReadWholeFile(path);
+    if (!bytes || bytes->empty() || bytes->size() > static_cast<size_t>(INT32_MAX)) return nullptr;
+    return IMG_Load_RW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1);
+}
+
 // Decodes an image file into an owned surface; hasAlpha tells whether any pixel is not opaque.
 std::shared_ptr<Surface> DecodeImageFile(const std::string& path, bool& hasAlpha) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    SDL_Surface* loaded = LoadImageFromPlainFile(path);
     if (loaded == nullptr) return nullptr;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);

@@ -48,7 +48,16 @@ using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
 FormatPtr OpenFormat(const std::string& path) {
     AVFormatContext* raw = nullptr;
     const std::string resolved = ResolvePath(path);
-    if (avformat_open_input(&raw, resolved.c_str(), nullptr, nullptr) < 0) return nullptr;
+    // FFmpeg opens the file itself and would wait for ever on a FIFO: only plain files go to it.
+    if (!IsPlainFileForReading(resolved)) return nullptr;
+    // Only the containers the game plays, read from that one file: playlist and concatenation
+    // demuxers would open further files (or URLs) named inside a song pack's file.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", "wav,mp3,ogg,mpeg,mpegvideo,mpegts,avi", 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&raw, resolved.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) return nullptr;
     FormatPtr format(raw);
     if (avformat_find_stream_info(format.get(), nullptr) < 0) return nullptr;
     return format;
