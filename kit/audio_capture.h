@@ -13,8 +13,8 @@ void KitCaptureAudio(const std::string& wavPath);
 
 namespace kitint {
 
-// The longest recording kept; later sound is not recorded (a WAV file holds at most 4 GiB).
-constexpr int64_t kCaptureMaxSeconds = 3600;
+// The longest recording kept (20 minutes, about 200 MB in memory); later sound is not recorded.
+constexpr int64_t kCaptureMaxSeconds = 1200;
 
 // A canonical 44-byte-header PCM WAV file of interleaved signed 16-bit samples.
 std::string WavFileBytes(const std::vector<int16_t>& interleaved, int32_t rate, int channels);
