@@ -133,7 +133,7 @@ sh::RunResult RunTwoGroups(const std::string& root, const std::string& script, c
     options.script = script;
     options.captureFrames = frames;
     options.extraArgs = {"--play", "Zz Extra/Groups", "--chart", "MstG5"};
-    options.maxFrames = 150;
+    options.maxFrames = 140;
     return sh::RunGameHeadless(root, options);
 }
 
@@ -144,14 +144,16 @@ sh::RunResult RunTwoGroups(const std::string& root, const std::string& script, c
 TEST(ExportScreen, WindowClosedDuringTheAnalysisEndsItAndWritesTheFiles) {
     const std::string report = "/delay_output_img/Groups/Groups_delay_MstG5.txt";
     const std::string sheet = "/delay_output_img/Groups/Groups_MstG5.png";
-    std::string frames = "0";
-    for (int f = 1; f <= 100; ++f) frames += "," + std::to_string(f);
+    // The analysis starts after the play screen's loading and fade-in (frame 77 today).
+    constexpr int kFirstLooked = 40, kLastLooked = 120;
+    std::string frames = std::to_string(kFirstLooked);
+    for (int f = kFirstLooked + 1; f <= kLastLooked; ++f) frames += "," + std::to_string(f);
     // The whole analysis, to find its progress frames and the report of both groups.
     const std::string whole = sh::MakeProgramFolder("export-delay-whole");
     const sh::RunResult full = RunTwoGroups(whole, "", frames);
     ASSERT_EQ(full.exitCode, 0) << full.output;
     int first = -1;
-    for (int f = 0; f <= 100 && first < 0; ++f)
+    for (int f = kFirstLooked; f <= kLastLooked - 6 && first < 0; ++f)
         if (IsProgressFrame(sh::LoadPicture(sh::CapturePath(full, f)))) first = f;
     ASSERT_GE(first, 0) << "no progress frame";
     for (int f = first; f < first + 6; ++f)
@@ -166,7 +168,8 @@ TEST(ExportScreen, WindowClosedDuringTheAnalysisEndsItAndWritesTheFiles) {
     // Closed at the first progress frame of the second group (first + 3): the close arrives with
     // the next frame, during the second group's search.
     const std::string root = sh::MakeProgramFolder("export-delay-close");
-    const sh::RunResult run = RunTwoGroups(root, std::to_string(first + 4) + " close\n", frames);
+    const sh::RunResult run = RunTwoGroups(root, std::to_string(first + 4) + " close\n",
+                                           std::to_string(first + 3) + "," + std::to_string(first + 10));
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(IsProgressFrame(sh::LoadPicture(sh::CapturePath(run, first + 3))));
     EXPECT_FALSE(sh::Exists(sh::CapturePath(run, first + 10))) << "the program went on after the window closed";
