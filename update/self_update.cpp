@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -30,6 +31,29 @@ constexpr size_t kBlockBytes = 8192;
 bool IsRealFolder(const fs::path& path) {
     std::error_code ignored;
     return fs::symlink_status(path, ignored).type() == fs::file_type::directory;
+}
+
+// Flushes a folder's entries to the disk. File systems that cannot flush a folder say EINVAL; their
+// renames are as durable as they get.
+bool SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+}
+
+bool SyncTree(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        if (IsRealFolder(it->path()) && !SyncTree(it->path())) return false;
+    }
+    return !error && SyncFolder(folder.string());
+}
+
+std::string ParentFolder(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
 std::vector<TreeNode> ListTree(const fs::path& folder) {
@@ -100,6 +124,8 @@ bool UnpackCurrentEntry(unzFile zip, const std::string& path, uint64_t declaredB
     }
     if (fd >= 0) {
         if (ok) ok = ::fchmod(fd, mode) == 0;   // umask would otherwise drop the executable bit
+        // On the disk before it is moved into the program folder.
+        if (ok) ok = ::fsync(fd) == 0;
         if (::close(fd) != 0) ok = false;
     }
     // Closing the entry checks its CRC.
@@ -119,12 +145,8 @@ bool DownloadArchive(const std::string& programFolder, const UpdateServer& serve
                      std::string& signature) {
     const std::string archivePath = programFolder + "/" + kDownloadedArchive;
     MakeFolders(programFolder + "/temp");
-    FetchLimits archiveLimits;
-    archiveLimits.connectTimeoutMs = 3000;
-    archiveLimits.totalTimeoutMs = 0;
-    archiveLimits.lowSpeedSeconds = 30;
-    archiveLimits.maxBytes = kMaxArchiveBytes;
-    const FetchResult archive = FetchToFile(UpdateServerUrl(server, ArchiveUrlPath(version)), archivePath, archiveLimits);
+    const FetchResult archive =
+        FetchToFile(UpdateServerUrl(server, ArchiveUrlPath(version)), archivePath, ArchiveFetchLimits());
     if (!archive.transferred || archive.httpStatus != 200) return false;
     FetchLimits signatureLimits;
     signatureLimits.maxBytes = kSignatureBytes;
@@ -182,7 +204,7 @@ bool ExtractArchive(const std::string& targetFolder, const std::string& archiveP
         }
         status = unzGoToNextFile(zip.get());
     }
-    return true;
+    return SyncTree(targetFolder + "/" + topFolder) && SyncFolder(targetFolder);
 }
 
 bool RemoveTree(const std::string& folder) {
@@ -200,31 +222,77 @@ bool RemoveTree(const std::string& folder) {
     return !error && ::rmdir(folder.c_str()) == 0;
 }
 
-bool MoveTree(const std::string& extractionFolder, const std::string& programFolder) {
-    if (!IsRealFolder(extractionFolder)) return false;
+namespace {
+
+// PlektoraVX.old becomes another name of the running program (a hard link; a copy where the file
+// system has none). The program itself is not touched.
+bool BackupProgram(const std::string& programPath, const std::string& backupPath, const InstallFaults& faults) {
+    ::unlink(backupPath.c_str());   // an earlier backup, if any
+    if (!faults.noHardLinks && ::link(programPath.c_str(), backupPath.c_str()) == 0) {
+        return SyncFolder(ParentFolder(backupPath));
+    }
+    struct stat st {};
+    if (::stat(programPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const auto bytes = ReadWholeFile(programPath, kMaxArchiveBytes);
+    return bytes && WriteFileAtomic(backupPath, *bytes) && ::chmod(backupPath.c_str(), st.st_mode & 07777) == 0;
+}
+
+bool RunInstallStep(const InstallStep& step, const std::string& extractionFolder, const std::string& programFolder,
+                    const InstallFaults& faults) {
     auto join = [](const std::string& base, const std::string& relative) {
         return relative.empty() ? base : base + "/" + relative;
     };
-    for (const InstallStep& step : PlanInstall(ListTree(extractionFolder))) {
-        const std::string from = join(extractionFolder, step.from);
-        const std::string to = join(programFolder, step.to);
-        switch (step.kind) {
-            case InstallStepKind::kMakeFolder: ::mkdir(to.c_str(), 0755); break;   // may exist already
-            case InstallStepKind::kMoveFile:
-                if (std::rename(from.c_str(), to.c_str()) != 0) return false;
-                break;
-            case InstallStepKind::kRemoveFolder:
-                if (::rmdir(from.c_str()) != 0) return false;
-                break;
+    const std::string from = join(extractionFolder, step.from);
+    const std::string to = join(programFolder, step.to);
+    switch (step.kind) {
+        case InstallStepKind::kBackupProgram:
+            return BackupProgram(join(programFolder, step.from), to, faults);
+        case InstallStepKind::kMakeFolder:
+            ::mkdir(to.c_str(), 0755);   // may exist already
+            return true;
+        case InstallStepKind::kMoveFile:
+            return std::rename(from.c_str(), to.c_str()) == 0;
+        case InstallStepKind::kSyncFolder:
+            return SyncFolder(to);
+        case InstallStepKind::kRemoveFolder:
+            return ::rmdir(from.c_str()) == 0;
+        case InstallStepKind::kReplaceProgram: {
+            const std::string staged = join(programFolder, step.from);
+            return std::rename(staged.c_str(), to.c_str()) == 0 && SyncFolder(ParentFolder(to)) &&
+                   SyncFolder(ParentFolder(staged));
         }
     }
+    return false;
+}
+
+}  // namespace
+
+bool InstallExtractedTree(const std::string& extractionFolder, const std::string& programFolder,
+                          const InstallFaults& faults) {
+    if (!IsRealFolder(extractionFolder)) return false;
+    const std::vector<InstallStep> steps = PlanInstall(ListTree(extractionFolder));
+    for (size_t i = 0; i < steps.size(); ++i) {
+        if (static_cast<int>(i) == faults.stopBeforeStep) return false;
+        if (!RunInstallStep(steps[i], extractionFolder, programFolder, faults)) return false;
+    }
     return true;
+}
+
+FetchLimits ArchiveFetchLimits() {
+    FetchLimits limits;
+    limits.connectTimeoutMs = 3000;
+    limits.maxBytes = kMaxArchiveBytes;
+    limits.totalTimeoutMs = static_cast<long>(ArchiveDownloadDeadlineMs(kMaxArchiveBytes));
+    limits.checkPace = true;
+    limits.pace = PaceRule{};   // 16 KiB in every 10 s
+    return limits;
 }
 
 bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version, std::string& UpdateStatusText,
                    const UpdateProgress& show) {
     const std::string& newest = version.NewestVersion;
-    if (!IsUsableVersionName(newest)) {
+    // Never the same or an older release, whoever offers it.
+    if (!IsUsableVersionName(newest) || !IsNewerVersion(newest, version.CurrentVersion)) {
         UpdateStatusText = kUpdateMsgBadVersion;
         return false;
     }
@@ -267,15 +335,9 @@ bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version,
     }
 
     show(kUpdateMsgMove);
-    const std::string programPath = programFolder + "/" + kProgramFile;
-    const std::string backupPath = programFolder + "/" + kProgramBackupFile;
-    ::unlink(backupPath.c_str());
-    if (std::rename(programPath.c_str(), backupPath.c_str()) != 0) {
-        UpdateStatusText = kUpdateMsgNotCompleted;
-        return false;
-    }
-    if (!MoveTree(extractionFolder, programFolder)) {
-        std::rename(backupPath.c_str(), programPath.c_str());
+    // The running program stays in place until the new one replaces it by the last rename; a
+    // failure before that leaves it as it was, with the files moved so far.
+    if (!InstallExtractedTree(extractionFolder, programFolder)) {
         UpdateStatusText = kUpdateMsgNotCompleted;
         return false;
     }
