@@ -9,6 +9,7 @@
 #include <string>
 
 #include "update/http_fetch.h"
+#include "update/update_files.h"
 #include "update/update_rules.h"
 
 // Progress messages, each drawn on a fresh frame (or printed) before its step.
@@ -30,7 +31,6 @@ constexpr const char* kUpdateMsgNotCompleted =
 constexpr const char* kUpdateMsgDone = "アップデート完了。Enterで終了して再起動してください。";
 
 constexpr const char* kDownloadedArchive = "temp/plektora.zip";
-constexpr uint64_t kMaxArchiveBytes = uint64_t{512} << 20;
 
 using UpdateProgress = std::function<void(const std::string& message)>;
 
@@ -40,32 +40,9 @@ using UpdateProgress = std::function<void(const std::string& message)>;
 bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version, std::string& UpdateStatusText,
                    const UpdateProgress& show);
 
-// The steps, for tests. Paths are full paths.
+// The steps, for tests (the file steps are in update_files.h). Paths are full paths.
 bool VerifyArchiveSignature(const std::string& archivePath, const std::string& signature,
                             const std::array<uint8_t, 32>& publicKey);
-// Extracts archivePath into targetFolder after checking every entry: all must lie under topFolder,
-// which must hold the program file. Every file and folder written is flushed to the disk. False
-// (nothing written) when the archive cannot be opened or is refused; false (partial files under
-// targetFolder/topFolder) when an entry fails to unpack.
-bool ExtractArchive(const std::string& targetFolder, const std::string& archivePath, const std::string& topFolder,
-                    const ArchiveLimits& limits = {});
-// Deletes folder and everything in it, except names that begin with "."; true when the folder
-// itself is gone. A missing folder is false.
-bool RemoveTree(const std::string& folder);
-
-// For the tests: the installation stops just before step stopBeforeStep of PlanInstall (counted
-// from 0), as a kill there would, and noHardLinks makes the backup take the copy path that file
-// systems without hard links need.
-struct InstallFaults {
-    int stopBeforeStep = -1;
-    bool noHardLinks = false;
-};
-// Installs the extracted tree into programFolder (PlanInstall): the running program is backed up
-// and stays in place until every other file is moved and flushed, then one rename replaces it.
-// True when every step succeeded; a failure stops at that step and leaves the program folder with
-// a whole program, the old one unless the last rename was done.
-bool InstallExtractedTree(const std::string& extractionFolder, const std::string& programFolder,
-                          const InstallFaults& faults = {});
 // The archive download's limits in the game: the size cap, its deadline and the pace rule.
 FetchLimits ArchiveFetchLimits();
 

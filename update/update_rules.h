@@ -46,6 +46,8 @@ std::string VersionStatusText(const VersionInfo& version);
 std::string UpdateServerUrl(const UpdateServer& server, std::string_view path);
 
 constexpr const char* kVersionFilePath = "/kvt/sim/ver.txt";
+// The largest update archive downloaded (and program file copied as the backup).
+constexpr uint64_t kMaxArchiveBytes = uint64_t{512} << 20;
 constexpr size_t kVersionTextBytes = 20;   // NewestVersion holds at most 19 bytes
 
 // The version check's verdict on the server's answer: 2 unless the status is 200 and the body is a
