@@ -300,6 +300,8 @@ struct MovieDecoder::State {
         return true;
     }
 
+    static constexpr size_t kConverterSlackPixels = 64;
+
     void ConvertCurrent() {
         const int width = codec->width;
         const int height = codec->height;
@@ -307,7 +309,9 @@ struct MovieDecoder::State {
                                        static_cast<AVPixelFormat>(current->format), width, height, AV_PIX_FMT_RGB32,
                                        SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!sws) return;
-        pixels.resize(static_cast<size_t>(width) * height);
+        // The converter writes up to 15 pixels past the last row for some widths (odd ones, and
+        // any not a multiple of 16); the slack keeps those writes inside the buffer.
+        pixels.resize(static_cast<size_t>(width) * height + kConverterSlackPixels);
         uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
         const int dstStride[4] = {width * 4, 0, 0, 0};
         sws_scale(sws.get(), current->data, current->linesize, 0, current->height, dst, dstStride);
