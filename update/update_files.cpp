@@ -23,7 +23,6 @@ namespace fs = std::filesystem;
 constexpr size_t kEntryNameBytes = 512;
 constexpr size_t kBlockBytes = 8192;
 
-
 // A regular folder, not a link to one: removal and moves never follow links out of the tree.
 bool IsRealFolder(const fs::path& path) {
     std::error_code ignored;
