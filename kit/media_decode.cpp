@@ -159,10 +159,13 @@ bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
 
     // Reserve from the announced length so a long song is not copied while it grows.
     std::vector<int16_t> samples;
-    // The announced length and rate are the file's word only: the reservation never passes the cap.
+    // The announced length and rate are the file's word only: the reservation never passes the cap,
+    // nor 64 frames per byte of the file (more than any lossy coding at its lowest rate gives).
     if (format->duration > 0 && format->duration < int64_t{3600} * AV_TIME_BASE) {
         const double seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
-        const double frames = std::min(seconds * rate * 1.02 + rate, static_cast<double>(kMaxDecodedSoundFrames));
+        double frames = std::min(seconds * rate * 1.02 + rate, static_cast<double>(kMaxDecodedSoundFrames));
+        const int64_t fileBytes = format->pb != nullptr ? avio_size(format->pb) : -1;
+        if (fileBytes > 0) frames = std::min(frames, static_cast<double>(fileBytes) * 64);
         samples.reserve(static_cast<size_t>(frames) * 2);
     }
 
