@@ -52,7 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = g_root + "/main" + extension;
     std::ofstream(path, std::ios::binary) << bytes;
 
+    // Pictures and movie frames up to the kit's cap decode in the game, but at most 2^20 pixels are
+    // filled here: a run is not spent clearing memory (the cap itself has its unit tests).
+    constexpr int64_t kFuzzPixels = int64_t{1} << 20;
     if (kind == 0) {
+        const kitint::PictureHeader header = kitint::ReadPictureHeader(bytes);
+        if (header.width > kFuzzPixels || header.height > kFuzzPixels || header.width * header.height > kFuzzPixels) {
+            std::error_code ignored;
+            fs::remove(path, ignored);
+            return 0;
+        }
         kitint::PicturePixels picture;
         if (kitint::DecodePictureFile(path, picture)) {
             assert(kitint::IsDecodableSize(picture.width, picture.height));
@@ -69,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     } else {
         kitint::MovieDecoder movie;
-        if (movie.Open(path)) {
+        if (movie.Open(path) && int64_t{movie.Width()} * movie.Height() <= kFuzzPixels) {
             assert(kitint::IsDecodableSize(movie.Width(), movie.Height()));
             // Forward, far ahead (a seek), and back again.
             const int64_t times[] = {0, 40, 1000 + (data[0] >> 4) * 500, 20, 100000};
