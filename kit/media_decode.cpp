@@ -51,19 +51,21 @@ FormatPtr OpenFormat(const std::string& path) {
     // FFmpeg opens the file itself and would wait for ever on a FIFO: only plain files go to it.
     if (!IsPlainFileForReading(resolved)) return nullptr;
     // Only the containers the game plays, read from that one file: playlist and concatenation
-    // demuxers would open further files (or URLs) named inside a song pack's file.
+    // demuxers would open further files (or URLs) named inside a song pack's file. Raw YUV4MPEG
+    // names no other file; the kit's own tests make their movies in it.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", "wav,mp3,ogg,mpeg,mpegvideo,mpegts,avi", 0);
+    av_dict_set(&options, "format_whitelist", "wav,mp3,ogg,mpeg,mpegvideo,mpegts,avi,yuv4mpegpipe", 0);
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const int opened = avformat_open_input(&raw, resolved.c_str(), nullptr, &options);
     av_dict_free(&options);
     if (opened < 0) return nullptr;
     FormatPtr format(raw);
     // The frames decoded while probing are held to the kit's size cap too.
-    std::vector<AVDictionary*> options(format->nb_streams, nullptr);
-    for (AVDictionary*& o : options) av_dict_set_int(&o, "max_pixels", kMaxDecodedPixels, 0);
-    const int found = avformat_find_stream_info(format.get(), options.empty() ? nullptr : options.data());
-    for (AVDictionary*& o : options) av_dict_free(&o);
+    std::vector<AVDictionary*> streamOptions(format->nb_streams, nullptr);
+    for (AVDictionary*& o : streamOptions) av_dict_set_int(&o, "max_pixels", kMaxDecodedPixels, 0);
+    const int found =
+        avformat_find_stream_info(format.get(), streamOptions.empty() ? nullptr : streamOptions.data());
+    for (AVDictionary*& o : streamOptions) av_dict_free(&o);
     if (found < 0) return nullptr;
     return format;
 }
