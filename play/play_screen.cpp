@@ -17,6 +17,7 @@
 #include "play/play_draw.h"
 #include "play/play_modes.h"
 #include "play/press_judge.h"
+#include "play/timing_display_draw.h"
 
 FieldOptions PlayerFieldOptions(const Settings& s) {
     FieldOptions o;
@@ -488,6 +489,7 @@ LoopEnd RunFrameLoop(PlayState& state, GameRecords& game) {
             PlayEffect(state.clickSound);
         UpdateFieldView(state, first, game);
         DrawFieldLayers(state, first, game);
+        DrawTimingDisplay(state, first, s.TIMING_DISPLAY, state.timingFont);
         if (state.secondField && s.PLAYMODE == 0) {
             second.scrollPx = ScrollAt(second.geometry, state.clockMs, s.MSPEED);
             JudgeField(state, second, game, false);
@@ -558,7 +560,10 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
 
     LoopCost cost;
     cost.cpuStart = std::clock();
+    state.timingFont = CreateFontToHandle(nullptr, 14, 9, 3, 1);
     const LoopEnd end = RunFrameLoop(state, game);
+    KitFreeFont(state.timingFont);
+    state.timingFont = -1;
     cost.frames = state.frameCounter;
     KitScriptPlayClock(-1);
     KitStopSound(state.music);
@@ -588,7 +593,11 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     const ChartContext& c = first.chart;
     const int32_t total = c.perfect + c.great + c.good + c.poor + c.miss;
     if (total > 0 && s.PLAYMODE == 0) {
-        RunResultSequence(first.chart, state.secondField ? &state.fields[1].chart : nullptr, game);
+        // The timing panel shows the player's own picks; an automatic pick has no timing to show.
+        ResultTiming timing{first.timing.offsetsMs, first.options.hiSpeedTenths, SafeDivisor(s.MSPEED)};
+        const bool handPicked = !first.autoModes.pick;
+        RunResultSequence(first.chart, state.secondField ? &state.fields[1].chart : nullptr, game,
+                          handPicked ? &timing : nullptr);
     } else {
         DrawLoadingImage();
         KitWait(300);

@@ -111,6 +111,7 @@ struct PlayState {
     int32_t frameNowMs = 0;            // the KitNow reading this frame's clock stands for
     int32_t previousClockMs = 0;       // the clock of the frame before
     StampedInput stamped;              // the player's input changes, stamped
+    int timingFont = -1;               // the timing text (TIMING_DISPLAY), made for each play
     int32_t startState = 0;            // 2, 1, then 0 while running
     MusicTiming musicTiming;
     int32_t movieOffsetMs = 0;
