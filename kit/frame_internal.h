@@ -96,8 +96,8 @@ int32_t NowMs();   // the kit's clock (headless: the virtual clock)
 // input state in order (headless: only the window's own events; input comes from the script).
 void PollEvents();
 // Reads the window's and the joypad's events, stamped, without applying them, when the last
-// reading is about a millisecond old; the frame's waits call it so that every input is stamped
-// within a millisecond of its arrival.
+// reading is about a millisecond old. The frame's waits and the drawing calls call it, so that an
+// input is stamped within about a millisecond of its arrival however long a frame takes to draw.
 void ReadEventsIfDue();
 
 // Text

@@ -228,9 +228,12 @@ void FrameStep(bool show) {
         AdvanceVirtual(kUnitsPerFrame);
     } else if (show && s.renderer != nullptr) {
         const Surface& back = BackBuffer();
+        ReadEventsIfDue();
         SDL_UpdateTexture(s.texture, nullptr, back.pixels.data(), back.width * 4);
+        ReadEventsIfDue();
         if (!s.selfPaced) WaitForRefresh();
         ShowTexture();
+        ReadEventsIfDue();
         s.lastShownMs = PerfMs();
         if (s.selfPaced) PaceFrame();
     }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -153,6 +155,132 @@ TEST(TimingScreen, PicksBetweenFramesAreJudgedAtTheNextFrameWhenTheSettingIsOff)
         possible.insert(c);
     }
     EXPECT_EQ(possible.count(counts), 1u) << "perfect " << std::get<0>(counts) << " great " << std::get<1>(counts);
+}
+
+// The result screen's timing panel: every pick of a whole play 20 ms late, the panel's histogram
+// in its bands, the stderr summary, and T applying the mean to TIMING in conf/seq.conf while the
+// file's other lines keep their values.
+TEST(TimingScreen, ResultPanelOffersTheMeanAndTAppliesIt) {
+    const std::string root = sh::MakeProgramFolder("timing-result");
+    const char* song = "Fretmania VX/Neon Runway";
+    const char* stem = "NovB5";
+    sh::WriteText(root + "/conf/seq.conf", "SPEED=2\r\nTIMING=10\r\nDARK=1\r\n");
+    Settings s;
+    s.DARK = 1;
+    const ChartContext chart = ParseChartFile(root + "/data/" + song + "/" + stem + ".dat", s.SPEED);
+    ASSERT_GT(chart.noteCount(), 20);
+    const Timeline line(s);
+    const sh::PlayKeys keys = sh::DefaultPlayKeys(root);
+    std::string script;
+    bool down[5] = {false, false, false, false, false};
+    double sum = 0;
+    int32_t last = 0;
+    for (int i = 0; i < chart.noteCount(); ++i) {
+        const int32_t pos = chart.notePositions[i];
+        const int32_t at = line.ClockAtLine(pos) + 20;
+        int lanes = 0;
+        for (int lane = 0; lane < 5; ++lane) lanes |= (chart.notes[i].lanes[lane] != 0 ? 1 : 0) << lane;
+        script += sh::PickStroke(at, lanes, 5, down, i, keys);
+        // The note meets the line at (pos - line - origin) / 114 seconds exactly.
+        sum += at - (pos - line.judgeLineY - line.origin) * 1000.0 / 114;
+        last = at;
+    }
+    const double mean = sum / chart.noteCount();
+    const int expectedTiming = static_cast<int>(std::lround(10 + mean));
+    // Enter held from the end of the chart: the result leaves as soon as its counter allows.
+    script += "play " + std::to_string(last + 400) + " key down Enter\n";
+    sh::RunOptions options;
+    options.script = script;
+    options.extraArgs = {"--play", song, "--chart", stem};
+    options.captureFrames = "every:10";
+    // First run: the panel, and the result's first frame for the second run.
+    sh::RunResult run = sh::RunGameHeadless(root, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const size_t at = run.output.find("result: player 1");
+    ASSERT_NE(at, std::string::npos) << run.output;
+    long resultFrame = -1;
+    std::sscanf(run.output.c_str() + run.output.find("frame", at), "frame %ld", &resultFrame);
+    ASSERT_GT(resultFrame, 0);
+    char summary[96];
+    std::snprintf(summary, sizeof summary, "timing: mean %.1f ms, sd ", mean);
+    EXPECT_NE(run.output.find(summary), std::string::npos) << summary << "\n" << run.output;
+    EXPECT_NE(run.output.find("n " + std::to_string(chart.noteCount())), std::string::npos);
+    // Enter was held, so the result left at counter 99: the panel is in every result frame.
+    const sh::Picture result = sh::LoadPicture(sh::CapturePath(run, (resultFrame / 10 + 5) * 10));
+    ASSERT_TRUE(result.ok());
+    // The PERFECT band around the middle of the plot (x 60..580 over -123..+123 ms), and white bars
+    // 20 ms late (x about 362) but none 20 ms early (x about 278).
+    auto near = [](uint32_t p, int r, int g, int b) {
+        return std::abs(static_cast<int>((p >> 16) & 255) - r) < 40 && std::abs(static_cast<int>((p >> 8) & 255) - g) < 40 &&
+               std::abs(static_cast<int>(p & 255) - b) < 40;
+    };
+    int band = 0, lateBar = 0, earlyBar = 0;
+    for (int y = 330; y < 418; ++y) {
+        for (int x = 230; x < 410; ++x) band += near(result.at(x, y), 130, 115, 40) ? 1 : 0;
+        for (int x = 355; x < 372; ++x) lateBar += near(result.at(x, y), 240, 240, 240) ? 1 : 0;
+        for (int x = 270; x < 287; ++x) earlyBar += near(result.at(x, y), 240, 240, 240) ? 1 : 0;
+    }
+    EXPECT_GT(band, 3000) << "no PERFECT band";
+    EXPECT_GT(lateBar, 100) << "no bar of the late picks";
+    EXPECT_EQ(earlyBar, 0) << "a bar where no pick was";
+
+    // Second run, the same play with T pressed on the result screen before Enter.
+    const std::string root2 = sh::MakeProgramFolder("timing-result-apply");
+    sh::WriteText(root2 + "/conf/seq.conf", "SPEED=2\r\nTIMING=10\r\nDARK=1\r\n");
+    std::string script2 = script.substr(0, script.rfind("play "));
+    script2 += std::to_string(resultFrame + 110) + " key down T\n" + std::to_string(resultFrame + 112) + " key up T\n" +
+               std::to_string(resultFrame + 130) + " key down Enter\n";
+    options.script = script2;
+    options.captureFrames = std::to_string(resultFrame + 105) + "," + std::to_string(resultFrame + 120);
+    run = sh::RunGameHeadless(root2, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("timing: TIMING 10 -> " + std::to_string(expectedTiming) + " ms applied and saved"),
+              std::string::npos)
+        << run.output;
+    const std::string conf = sh::ReadText(root2 + "/conf/seq.conf");
+    EXPECT_NE(conf.find("TIMING=" + std::to_string(expectedTiming) + "\r\n"), std::string::npos) << conf;
+    EXPECT_NE(conf.find("DARK=1\r\n"), std::string::npos) << conf;
+    EXPECT_NE(conf.find("SPEED=2\r\n"), std::string::npos) << conf;
+    // The offer line before, the applied line after: the text row at y 446..466 changes.
+    const sh::Picture before = sh::LoadPicture(sh::CapturePath(run, resultFrame + 105));
+    const sh::Picture after = sh::LoadPicture(sh::CapturePath(run, resultFrame + 120));
+    ASSERT_TRUE(before.ok() && after.ok());
+    int changed = 0;
+    for (int y = 444; y < 468; ++y)
+        for (int x = 100; x < 540; ++x) changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
+    EXPECT_GT(changed, 200) << "the offer did not turn into the applied line";
+}
+
+// The two added settings on the option screen: JUDGE_AT_PRESS on the first page, TIMING_DISPLAY on
+// the display page, edited and saved into conf/seq.conf.
+TEST(TimingScreen, OptionRowsEditAndSaveTheAddedKeys) {
+    const std::string root = sh::MakeProgramFolder("timing-options", {false, true});
+    sh::RunOptions run;
+    auto press = [](int frame, const char* key) {
+        return std::to_string(frame) + " key down " + key + "\n" + std::to_string(frame + 1) + " key up " + key + "\n";
+    };
+    // Title entry 4 (three Downs, Enter); page 0 row 4, edit, Right (ON -> OFF), Enter; Right to
+    // page 1, rows down to TIMING_DISPLAY, edit, Right twice (OFF -> ms), Enter; Esc, save.
+    std::string script = "5 key down Down\n8 key up Down\n20 key down Enter\n22 key up Enter\n";
+    int f = 80;
+    for (int i = 0; i < 4; ++i, f += 10) script += press(f, "Down");
+    script += press(f, "Enter") + press(f + 10, "Right") + press(f + 20, "Enter");
+    f += 40;
+    script += press(f, "Right");
+    f += 30;
+    for (int i = 0; i < 2; ++i, f += 10) script += press(f, "Down");
+    script += press(f, "Enter") + press(f + 10, "Right") + press(f + 20, "Right") + press(f + 30, "Enter");
+    const int shown = f + 40;
+    script += press(shown + 10, "Esc") + press(shown + 80, "Enter") + std::to_string(shown + 200) + " close\n";
+    run.script = script;
+    run.captureFrames = std::to_string(shown);
+    run.maxFrames = shown + 300;
+    const sh::RunResult result = sh::RunGameHeadless(root, run);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string conf = sh::ReadText(root + "/conf/seq.conf");
+    EXPECT_NE(conf.find("JUDGE_AT_PRESS=0\r\n"), std::string::npos) << conf;
+    EXPECT_NE(conf.find("TIMING_DISPLAY=2\r\n"), std::string::npos) << conf;
+    EXPECT_TRUE(sh::LoadPicture(sh::CapturePath(result, shown)).ok());
 }
 
 }  // namespace
