@@ -27,8 +27,10 @@ cc -O2 -o "$root/xtest_inject" "$here/xtest_inject.c" -lX11 -lXtst
 mkdir -p "$root/conf" "$root/temp" "$root/data"
 for item in img sound KD KD.gvp; do ln -s "$content/$item" "$root/$item"; done
 cp -r "$content/data/." "$root/data/"
-# The automatic player plays the chart (AUTO 3); full screen on the virtual display.
-printf 'AUTO=3\r\nFULLSCREEN=0\r\n' > "$root/conf/seq.conf"
+# The automatic player plays the chart (AUTO 3), in a 640x480 window (STAMP_BENCH_FULLSCREEN=1:
+# full screen, scaled to the virtual display).
+fullscreen=$([ "${STAMP_BENCH_FULLSCREEN:-0}" = 1 ] && echo 0 || echo 1)
+printf 'AUTO=3\r\nFULLSCREEN=%s\r\n' "$fullscreen" > "$root/conf/seq.conf"
 echo "play 1 key down Enter" > "$root/script.txt"
 
 server_pid=""

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -160,10 +161,24 @@ TEST(TimingScreen, PicksBetweenFramesAreJudgedAtTheNextFrameWhenTheSettingIsOff)
 // The result screen's timing panel: every pick of a whole play 20 ms late, the panel's histogram
 // in its bands, the stderr summary, and T applying the mean to TIMING in conf/seq.conf while the
 // file's other lines keep their values.
+// A short song: the first twelve bars of a demo chart without its music, so the play ends as soon
+// as the last note has left the screen.
+void ShortenSong(const std::string& root, const char* song, const char* stem) {
+    const std::string folder = root + "/data/" + song + "/";
+    const std::string text = sh::ReadText(folder + stem + ".dat");
+    size_t end = 0;
+    for (int line = 0; line < 13 && end != std::string::npos; ++line) end = text.find('\n', end + 1);
+    ASSERT_NE(end, std::string::npos);
+    sh::WriteText(folder + stem + ".dat", text.substr(0, end + 1));
+    std::filesystem::remove_all(folder + "music");
+    std::filesystem::remove(folder + stem + ".info");
+}
+
 TEST(TimingScreen, ResultPanelOffersTheMeanAndTAppliesIt) {
     const std::string root = sh::MakeProgramFolder("timing-result");
     const char* song = "Fretmania VX/Neon Runway";
     const char* stem = "NovB5";
+    ShortenSong(root, song, stem);
     sh::WriteText(root + "/conf/seq.conf", "SPEED=2\r\nTIMING=10\r\nDARK=1\r\n");
     Settings s;
     s.DARK = 1;
@@ -226,6 +241,7 @@ TEST(TimingScreen, ResultPanelOffersTheMeanAndTAppliesIt) {
 
     // Second run, the same play with T pressed on the result screen before Enter.
     const std::string root2 = sh::MakeProgramFolder("timing-result-apply");
+    ShortenSong(root2, song, stem);
     sh::WriteText(root2 + "/conf/seq.conf", "SPEED=2\r\nTIMING=10\r\nDARK=1\r\n");
     std::string script2 = script.substr(0, script.rfind("play "));
     script2 += std::to_string(resultFrame + 110) + " key down T\n" + std::to_string(resultFrame + 112) + " key up T\n" +
