@@ -78,9 +78,10 @@ play = re.search(r"play: ended.*", game)
 if not errors:
     print(f"{sys.argv[3]}: no stamps matched ({len(inject)} presses, {len(stamps)} stamps)")
     sys.exit(0)
-p99 = errors[min(n - 1, int(round(0.99 * (n - 1))))]
+def pct(p):
+    return errors[min(n - 1, int(round(p * (n - 1))))]
 print(f"{sys.argv[3]}: {n} presses ({len(inject)} sent, {len(stamps)} stamped); error median {statistics.median(errors):.2f} ms, "
-      f"p99 {p99:.2f} ms, worst {errors[-1]:.2f} ms, best {errors[0]:.2f} ms")
+      f"p90 {pct(0.90):.2f} ms, p95 {pct(0.95):.2f} ms, p99 {pct(0.99):.2f} ms, worst {errors[-1]:.2f} ms, best {errors[0]:.2f} ms")
 if play:
     print("  " + play.group(0))
 PY

@@ -233,8 +233,8 @@ void FrameStep(bool show) {
         ReadEventsIfDue();
         if (!s.selfPaced) WaitForRefresh();
         ShowTexture();
-        ReadEventsIfDue();
         s.lastShownMs = PerfMs();
+        ReadEventsIfDue();
         if (s.selfPaced) PaceFrame();
     }
     ++s.frames;
