@@ -9,6 +9,7 @@
 
 #include "app/shared_helpers.h"
 #include "classic/classic_load.h"
+#include "classic/classic_press.h"
 #include "classic/classic_result.h"
 #include "classic/classic_screens.h"
 #include "kit/kit.h"
@@ -99,6 +100,8 @@ void StartClassicPlay(ClassicPlayState& state, const Settings& s) {
     if (s.MSPEED != 100) KitSetSoundFrequency(state.music, SafeDivisor(s.MSPEED) * 44100 / 100);
     state.startState = state.timing.musicOffsetMs > 0 ? 2 : 1;
     state.clockStartMs = KitNow();
+    state.previousClockMs = 0;
+    StartStampedInput(state.stamped);
 }
 
 bool PlayFinished(const ClassicPlayState& state) {
@@ -130,6 +133,20 @@ void ReadButtons(ClassicPlayState& state, const Bindings& bindings) {
     for (int lane = 0; lane < 3; ++lane) state.held[lane] = IsFunctionDown(bindings, kFuncR + lane) != 0;
 }
 
+// With JUDGE_AT_PRESS 1, the picks of this frame's changes are judged at their own moments first.
+void JudgeStampedChanges(ClassicPlayState& state, const GameRecords& game) {
+    TakeFrameChanges(state.stamped);
+    if (game.settings.JUDGE_AT_PRESS != 1) {
+        FinishFrameChanges(state.stamped);
+        return;
+    }
+    const std::vector<TimedFieldInput> changes =
+        FieldInputChanges(game.bindings, state.stamped.mirror, state.stamped.changes, state.clockMs, state.frameNowMs,
+                          state.previousClockMs);
+    state.stamped.changes.clear();
+    JudgeClassicChangesAtPress(state.chart, state.judge, state.rules, changes, game.settings.MSPEED, state.clockMs);
+}
+
 void JudgeFrame(ClassicPlayState& state) {
     const int32_t held = ClassicHeldKind(state.held[0], state.held[1], state.held[2]);
     JudgeClassicPick(state.chart, state.judge, state.rules, held, state.clockMs, state.scrollPx);
@@ -140,12 +157,16 @@ LoopEnd RunFrameLoop(ClassicPlayState& state, const GameRecords& game) {
     const Settings& s = game.settings;
     while (true) {
         if (PlayFinished(state)) return LoopEnd::kSongEnd;
-        state.clockMs = KitNow() - state.clockStartMs;
+        const int32_t now = KitNow();
+        state.clockMs = now - state.clockStartMs;
         ++state.frameCounter;
+        const int32_t clockStartBefore = state.clockStartMs;
         SyncMusic(state);
+        state.frameNowMs = state.clockStartMs != clockStartBefore ? state.clockStartMs + state.clockMs : now;
         KitScriptPlayClock(state.clockMs);
         KitClearScreen();
         state.scrollPx = ClassicScrollAt(state.rules.geometry, state.clockMs, s.MSPEED);
+        JudgeStampedChanges(state, game);
         TakeClassicPick(state.judge, ReadPickState(game.bindings));
         ReadButtons(state, game.bindings);
         JudgeFrame(state);
@@ -153,6 +174,7 @@ LoopEnd RunFrameLoop(ClassicPlayState& state, const GameRecords& game) {
         AdvanceClassicRange(state.barsVisible, state.chart.barLines, state.scrollPx, state.rules.geometry.reverse);
         DrawClassicPlayFrame(state, Images(), s, AnimationCell());
         AnimationCell() = (AnimationCell() + 1) % 16;
+        state.previousClockMs = state.clockMs;
         KitPresent();
         if (KitKeyDown(KitKey::Esc)) return LoopEnd::kEscape;
         if (ClassicStageFailed(state.judge, state.rules.risky)) return LoopEnd::kStageFailed;

@@ -8,6 +8,7 @@
 #include "classic/classic_chart.h"
 #include "classic/classic_judge.h"
 #include "menus/settings.h"
+#include "menus/stamped_input.h"
 #include "play/play_clock.h"
 
 struct ClassicImages {
@@ -32,6 +33,9 @@ struct ClassicPlayState {
     int32_t clockStartMs = 0;
     int32_t clockMs = 0;
     int32_t frameCounter = 0;
+    int32_t frameNowMs = 0;                       // the KitNow reading this frame's clock stands for
+    int32_t previousClockMs = 0;
+    StampedInput stamped;                         // the player's input changes, stamped
     int32_t startState = 0;                       // 2 or 1 at the start, 0 once the music runs
     MusicTiming timing;                           // no AVDELAY here
     int music = -1;

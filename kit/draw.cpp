@@ -519,6 +519,7 @@ bool SourceOf(int image, SourceView& view, PixelRule& rule, int transparent) {
 }  // namespace
 
 void KitDrawImage(int x, int y, int image, int transparent) {
+    ReadEventsIfDue();
     SourceView v;
     PixelRule rule;
     if (!Reasonable(x) || !Reasonable(y) || !SourceOf(image, v, rule, transparent)) return;
@@ -527,6 +528,7 @@ void KitDrawImage(int x, int y, int image, int transparent) {
 }
 
 void KitDrawImageScaled(int x1, int y1, int x2, int y2, int image, int transparent) {
+    ReadEventsIfDue();
     SourceView v;
     PixelRule rule;
     if (!SourceOf(image, v, rule, transparent)) return;
@@ -536,6 +538,7 @@ void KitDrawImageScaled(int x1, int y1, int x2, int y2, int image, int transpare
 
 void KitDrawImagePart(int x, int y, int srcX, int srcY, int width, int height, int image, int transparent,
                       int mirrored) {
+    ReadEventsIfDue();
     SourceView v;
     PixelRule rule;
     if (!Reasonable(x) || !Reasonable(y) || !Reasonable(width) || !Reasonable(height) || !Reasonable(srcX) ||
@@ -546,6 +549,7 @@ void KitDrawImagePart(int x, int y, int srcX, int srcY, int width, int height, i
 }
 
 void KitDrawImageRotated(int centreX, int centreY, double scale, double angleRad, int image, int transparent) {
+    ReadEventsIfDue();
     SourceView v;
     PixelRule rule;
     if (!SourceOf(image, v, rule, transparent)) return;
@@ -554,6 +558,7 @@ void KitDrawImageRotated(int centreX, int centreY, double scale, double angleRad
 }
 
 void KitDrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int filled) {
+    ReadEventsIfDue();
     Surface& t = DrawTarget();
     const DrawState& s = CurrentDrawState();
     if (x2 < x1) std::swap(x1, x2);
@@ -569,6 +574,7 @@ void KitDrawBox(int x1, int y1, int x2, int y2, uint32_t colour, int filled) {
 }
 
 void KitDrawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness) {
+    ReadEventsIfDue();
     Surface& t = DrawTarget();
     const DrawState& s = CurrentDrawState();
     if (thickness <= 1) {
@@ -587,6 +593,7 @@ void KitDrawLine(int x1, int y1, int x2, int y2, uint32_t colour, int thickness)
 }
 
 void KitDrawCircle(int x, int y, int radius, uint32_t colour, int filled) {
+    ReadEventsIfDue();
     if (radius < 0) return;
     Surface& t = DrawTarget();
     const DrawState& s = CurrentDrawState();
@@ -617,6 +624,7 @@ void KitDrawCircle(int x, int y, int radius, uint32_t colour, int filled) {
 }
 
 void KitDrawTriangle(int x1, int y1, int x2, int y2, int x3, int y3, uint32_t colour, int filled) {
+    ReadEventsIfDue();
     Surface& t = DrawTarget();
     const DrawState& s = CurrentDrawState();
     if (filled == 0) {

@@ -92,8 +92,13 @@ void ResetDrawState();
 
 bool IsHeadless();
 int32_t NowMs();   // the kit's clock (headless: the virtual clock)
-// Polls the window's events into the input state (nothing headless).
+// Reads the window's and the joypad's events and applies them, with the ones read earlier, to the
+// input state in order (headless: only the window's own events; input comes from the script).
 void PollEvents();
+// Reads the window's and the joypad's events, stamped, without applying them, when the last
+// reading is about a millisecond old. The frame's waits and the drawing calls call it, so that an
+// input is stamped within about a millisecond of its arrival however long a frame takes to draw.
+void ReadEventsIfDue();
 
 // Text
 bool TextStart();
@@ -101,6 +106,8 @@ void TextStop();
 
 // Input: the event side of input.cpp, fed by the window's events and by the script.
 void InputReset();
+// The stamp (KitNow milliseconds, with the fraction) of the changes applied next.
+void SetInputStamp(double stampMs);
 void InputKeyEvent(int scanCode, bool down, bool repeat);
 void InputPadButton(int button, bool down);   // button 1 = bit 4
 void InputPadHat(int angle);
@@ -141,7 +148,8 @@ const std::vector<KeyName>& KeyNames();
 enum class ScriptAction { KeyDown, KeyUp, PadDown, PadUp, Hat, MouseMove, MouseDown, MouseUp, Text, Close };
 struct ScriptEvent {
     bool onPlayClock = false;   // "play MS EVENT"
-    int64_t at = 0;             // frame number, or play clock in ms
+    int64_t at = 0;             // frame number
+    double atMs = 0;            // play clock in ms (may have a fraction)
     ScriptAction action = ScriptAction::KeyDown;
     int value = 0;              // scan code, button number, angle, mouse button
     int x = 0, y = 0;

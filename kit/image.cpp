@@ -232,6 +232,7 @@ void KitSetDrawTarget(int image) {
 }
 
 void KitClearScreen() {
+    ReadEventsIfDue();
     Surface& t = DrawTarget();
     kitf::FillPixels(t.pixels.data(), static_cast<int>(t.pixels.size()), DrawTargetHasAlpha() ? 0u : 0xFF000000u);
 }

@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <deque>
 
 #include "kit/frame_internal.h"
+#include "kit/input_stamps.h"
 
 namespace kitf {
 namespace {
@@ -147,6 +149,11 @@ struct InputState {
     PadState pad;
     int mouseX = 0, mouseY = 0;
     int mouseButtons = 0;
+    // Stamped changes for KitTakeInputChanges, and the pad state they last reported.
+    std::deque<KitInputChange> changes;
+    double stampMs = 0;
+    int notedPadButtons = 0;
+    int notedPadHat = -1;
 };
 
 InputState& In() {
@@ -179,11 +186,30 @@ int HatAngleFromSdl(int v) {
 }
 
 constexpr int kAxisThreshold = 16384;   // half way: the stick counts as pushed
+constexpr size_t kMaxKeptChanges = 4096;
+
+void RecordChange(int32_t kind, int32_t code, int32_t value) {
+    InputState& s = In();
+    if (s.changes.size() >= kMaxKeptChanges) s.changes.pop_front();
+    s.changes.push_back(KitInputChange{kind, code, value, s.stampMs});
+}
+
+// The joypad's buttons, directions and hat as the screens see them, recorded when they changed.
+void NotePadChange() {
+    InputState& s = In();
+    const int buttons = KitPadButtons(1);
+    const int hat = KitPadHat(1, 0);
+    if (buttons != s.notedPadButtons) RecordChange(kKitPadButtonsChange, 0, buttons);
+    if (hat != s.notedPadHat) RecordChange(kKitPadHatChange, 0, hat);
+    s.notedPadButtons = buttons;
+    s.notedPadHat = hat;
+}
 
 void ClosePad() {
     InputState& s = In();
     if (s.pad.joystick != nullptr) SDL_JoystickClose(s.pad.joystick);
     s.pad = PadState();
+    NotePadChange();
 }
 
 void OpenPad(int deviceIndex) {
@@ -226,8 +252,13 @@ void InputKeyEvent(int scanCode, bool down, bool repeat) {
             s.lastKey = scanCode;
         }
     }
-    if (!repeat) s.keys[size_t(scanCode)] = down ? 1 : 0;
+    if (repeat) return;
+    const uint8_t now = down ? 1 : 0;
+    if (s.keys[size_t(scanCode)] != now) RecordChange(kKitKeyChange, scanCode, now);
+    s.keys[size_t(scanCode)] = now;
 }
+
+void SetInputStamp(double stampMs) { In().stampMs = stampMs; }
 
 void InputPadButton(int button, bool down) {
     if (button < 1 || button > 28) return;
@@ -235,11 +266,18 @@ void InputPadButton(int button, bool down) {
     const int bit = 1 << (3 + button);
     if (down && (s.scriptButtons & bit) == 0) ++s.padPresses;
     s.scriptButtons = down ? (s.scriptButtons | bit) : (s.scriptButtons & ~bit);
+    NotePadChange();
 }
 
-void InputPadHat(int angle) { In().scriptHat = angle; }
+void InputPadHat(int angle) {
+    In().scriptHat = angle;
+    NotePadChange();
+}
 
-void InputPadAxes(int bits) { In().pad.axisBits = bits & 15; }
+void InputPadAxes(int bits) {
+    In().pad.axisBits = bits & 15;
+    NotePadChange();
+}
 
 void InputMouseMove(int x, int y) {
     In().mouseX = x;
@@ -290,6 +328,7 @@ void PadHandleAxis(int instanceId, int axis, int value) {
         if (value > kAxisThreshold) p.axisBits |= 1;
         if (value < -kAxisThreshold) p.axisBits |= 8;
     }
+    NotePadChange();
 }
 
 void PadHandleButton(int instanceId, int button, bool down) {
@@ -299,12 +338,14 @@ void PadHandleButton(int instanceId, int button, bool down) {
     const int bit = 1 << (4 + button);
     if (down && (p.buttonBits & bit) == 0) ++s.padPresses;
     p.buttonBits = down ? (p.buttonBits | bit) : (p.buttonBits & ~bit);
+    NotePadChange();
 }
 
 void PadHandleHat(int instanceId, int hat, int sdlHatValue) {
     PadState& p = In().pad;
     if (instanceId != p.instanceId || hat != 0) return;
     p.hatAngle = HatAngleFromSdl(sdlHatValue);
+    NotePadChange();
 }
 
 }  // namespace kitf
@@ -325,6 +366,12 @@ int KitAnyInput(int checkFlags) {
     if ((checkFlags & kKitCheckPad) != 0 && (KitPadButtons(1) != 0 || KitPadHat(1, 0) != -1)) return 1;
     if ((checkFlags & kKitCheckMouse) != 0 && s.mouseButtons != 0) return 1;
     return 0;
+}
+
+void KitTakeInputChanges(std::vector<KitInputChange>& out) {
+    InputState& s = In();
+    out.assign(s.changes.begin(), s.changes.end());
+    s.changes.clear();
 }
 
 int KitPadButtons(int pad) {

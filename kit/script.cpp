@@ -16,13 +16,21 @@ struct ScriptState {
     size_t nextFrameEvent = 0;
     std::vector<ScriptEvent> playEvents;    // file order
     size_t nextPlayEvent = 0;
-    int64_t lastPlayFiredMs = -1;           // within the current play
+    double lastPlayFiredMs = -1;            // within the current play
     bool closeRequested = false;
 };
 
 ScriptState& S() {
     static ScriptState state;
     return state;
+}
+
+// Milliseconds of a "play" line: digits with an optional decimal fraction ("1234", "1234.5").
+bool ParseMs(const std::string& text, double& out) {
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return false;
+    if (text.front() == '.' || text.back() == '.' || std::count(text.begin(), text.end(), '.') > 1) return false;
+    out = std::strtod(text.c_str(), nullptr);
+    return true;
 }
 
 bool ParseInt(const std::string& text, int64_t& out) {
@@ -119,7 +127,9 @@ bool ParseEvent(std::istringstream& words, const std::string& rest, ScriptEvent&
     return false;
 }
 
-void Apply(const ScriptEvent& ev) {
+// stampMs: the moment the change counts as read (KitNow milliseconds).
+void Apply(const ScriptEvent& ev, double stampMs) {
+    SetInputStamp(stampMs);
     switch (ev.action) {
         case ScriptAction::KeyDown: InputKeyEvent(ev.value, true, false); break;
         case ScriptAction::KeyUp: InputKeyEvent(ev.value, false, false); break;
@@ -166,11 +176,12 @@ ScriptParse ParseInputScript(const std::string& text) {
         if (head == "play") {
             std::string ms;
             words >> ms;
-            if (!ParseInt(ms, at) || at < 0) {
+            double atMs = 0;
+            if (!ParseMs(ms, atMs)) {
                 error = "expected \"play MS EVENT\" with MS a number of milliseconds";
             } else {
                 ev.onPlayClock = true;
-                ev.at = at;
+                ev.atMs = atMs;
                 const size_t msPos = line.find(ms, 4);
                 ParseEvent(words, line.substr(msPos + ms.size()), ev, error);
             }
@@ -212,7 +223,7 @@ bool ScriptLoad(const std::string& path, std::string& error) {
 void ScriptApplyFrame(int64_t frame) {
     ScriptState& s = S();
     while (s.nextFrameEvent < s.frameEvents.size() && s.frameEvents[s.nextFrameEvent].at <= frame) {
-        Apply(s.frameEvents[s.nextFrameEvent]);
+        Apply(s.frameEvents[s.nextFrameEvent], NowMs());
         ++s.nextFrameEvent;
     }
 }
@@ -255,11 +266,14 @@ void KitScriptPlayClock(int64_t playClockMs) {
         return;
     }
     // In file order; an event whose time lies before one already fired in this play waits for the next play.
+    // Each is stamped with the moment its own play clock time stood for: this frame's clock
+    // reading less the time since.
+    const double now = NowMs();
     while (s.nextPlayEvent < s.playEvents.size()) {
         const ScriptEvent& ev = s.playEvents[s.nextPlayEvent];
-        if (ev.at > playClockMs || ev.at < s.lastPlayFiredMs) break;
-        s.lastPlayFiredMs = ev.at;
-        Apply(ev);
+        if (ev.atMs > double(playClockMs) || ev.atMs < s.lastPlayFiredMs) break;
+        s.lastPlayFiredMs = ev.atMs;
+        Apply(ev, now - (double(playClockMs) - ev.atMs));
         ++s.nextPlayEvent;
     }
 }

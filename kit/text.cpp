@@ -417,6 +417,7 @@ void KitSetFontFace(const char* face) { T().defaultFont.face = face != nullptr ?
 void KitSetFontType(int type) { T().defaultFont.type = type >= 0 ? type : 0; }
 
 void KitDrawText(int x, int y, const char* text, uint32_t colour, uint32_t edgeColour) {
+    ReadEventsIfDue();
     DrawRendered(x, y, 1.0, 1.0, FindFont(-1), text, colour, edgeColour);
 }
 
@@ -430,6 +431,7 @@ void KitDrawTextFormat(int x, int y, uint32_t colour, const char* format, ...) {
 
 void KitDrawTextScaled(int x, int y, double scaleX, double scaleY, const char* text, uint32_t colour,
                        uint32_t edgeColour) {
+    ReadEventsIfDue();
     DrawRendered(x, y, scaleX, scaleY, FindFont(-1), text, colour, edgeColour);
 }
 
@@ -442,6 +444,7 @@ void KitDrawTextFormatScaled(int x, int y, double scaleX, double scaleY, uint32_
 }
 
 void KitDrawTextFont(int x, int y, const char* text, uint32_t colour, int font, uint32_t edgeColour) {
+    ReadEventsIfDue();
     if (font == -1) return;   // -1 is a failed handle here, not the default font
     DrawRendered(x, y, 1.0, 1.0, FindFont(font), text, colour, edgeColour);
 }
@@ -457,6 +460,7 @@ void KitDrawTextFontFormat(int x, int y, uint32_t colour, int font, const char* 
 
 void KitDrawTextFontScaled(int x, int y, double scaleX, double scaleY, const char* text, uint32_t colour, int font,
                            uint32_t edgeColour) {
+    ReadEventsIfDue();
     if (font == -1) return;
     DrawRendered(x, y, scaleX, scaleY, FindFont(font), text, colour, edgeColour);
 }

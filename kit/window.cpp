@@ -8,9 +8,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <thread>
+#include <vector>
 
 #include "kit/files.h"
 #include "kit/frame_internal.h"
@@ -22,6 +26,19 @@ namespace {
 // Headless time is counted in sixtieths of a millisecond, so frame n lands exactly on n * 1000 / 60 ms.
 constexpr int64_t kUnitsPerMs = 60;
 constexpr int64_t kUnitsPerFrame = 1000;
+
+// Events are read at least every millisecond while a frame waits (a little more often, because a
+// sleep overshoots by a few tens of microseconds).
+constexpr double kReadIntervalMs = 0.9;
+// With vsync the present blocks until the display's next refresh: the frame waits, reading,
+// until this long before it is due, so the blocking present stays short.
+constexpr double kPresentLeadMs = 2.0;
+
+// An event read from the window system with the moment it was read, waiting to be applied.
+struct ReadEvent {
+    SDL_Event event;
+    double stampMs;
+};
 
 struct WindowState {
     KitOptions options;
@@ -40,7 +57,15 @@ struct WindowState {
     std::chrono::steady_clock::time_point origin = std::chrono::steady_clock::now();   // KitNow 0
     bool selfPaced = true;          // no usable 60 Hz vsync: the kit holds 60 frames a second itself
     double nextFrameMs = 0;         // pacing deadline on the performance counter, in ms
+    double refreshMs = 1000.0 / 60.0;
+    double lastShownMs = 0;         // performance counter when the last present returned
     CaptureList capture;
+    std::vector<ReadEvent> readEvents;
+    double lastReadMs = 0;          // performance counter at the last reading
+    // PLEKTORA_INPUT_READ=frame reads events only between frames (for comparing the two);
+    // PLEKTORA_LOG_INPUT_STAMPS=1 prints every key change with its stamp on stderr.
+    bool readWhileWaiting = true;
+    bool logStamps = false;
 };
 
 WindowState& W() {
@@ -152,6 +177,7 @@ bool OpenWindow() {
     const bool sixty = SDL_GetWindowDisplayMode(s.window, &mode) == 0 && mode.refresh_rate >= 58 &&
                        mode.refresh_rate <= 62;
     s.selfPaced = !(s.vsync && sixty);
+    if (sixty) s.refreshMs = 1000.0 / mode.refresh_rate;
     SDL_RenderSetLogicalSize(s.renderer, s.width, s.height);
     s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
     if (s.texture == nullptr) return false;
@@ -192,6 +218,25 @@ void CaptureIfListed() {
 
 double PerfMs() { return double(SDL_GetPerformanceCounter()) * 1000.0 / double(SDL_GetPerformanceFrequency()); }
 
+void SleepMs(double ms) {
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms));
+}
+
+// Waits until the performance counter reaches deadlineMs, reading events every millisecond
+// meanwhile; the last fraction of a millisecond is spun for an exact frame rate.
+void WaitReading(double deadlineMs) {
+    WindowState& s = W();
+    for (;;) {
+        ReadEventsIfDue();
+        const double now = PerfMs();
+        const double left = deadlineMs - now;
+        if (left <= 0) return;
+        if (left <= 1.0) continue;
+        const double untilRead = s.readWhileWaiting ? s.lastReadMs + kReadIntervalMs - now : left;
+        SleepMs(std::min(left - 1.0, std::max(untilRead, 0.05)));
+    }
+}
+
 // Sleeps until the next 1/60 s deadline; deadlines advance by exactly 1000/60 ms so the rate does
 // not drift, and restart from now after a long stall instead of rushing to catch up.
 void PaceFrame() {
@@ -199,10 +244,17 @@ void PaceFrame() {
     const double now = PerfMs();
     if (s.nextFrameMs == 0 || now - s.nextFrameMs > 100) s.nextFrameMs = now;
     s.nextFrameMs += 1000.0 / 60.0;
-    const double wait = s.nextFrameMs - PerfMs();
-    if (wait > 1) SDL_Delay(Uint32(wait));
-    while (PerfMs() < s.nextFrameMs) {
-    }
+    WaitReading(s.nextFrameMs);
+}
+
+// With vsync: read events while the frame waits for the display, until shortly before the refresh
+// the present will wait for.
+void WaitForRefresh() {
+    WindowState& s = W();
+    if (!s.readWhileWaiting || s.lastShownMs == 0) return;
+    const double due = s.lastShownMs + s.refreshMs - kPresentLeadMs;
+    if (due - PerfMs() > s.refreshMs) return;
+    WaitReading(due);
 }
 
 // One presented frame: capture, show, move the clock, then apply the next frame's script lines.
@@ -213,8 +265,13 @@ void FrameStep(bool show) {
         AdvanceVirtual(kUnitsPerFrame);
     } else if (show && s.renderer != nullptr) {
         const Surface& back = BackBuffer();
+        ReadEventsIfDue();
         SDL_UpdateTexture(s.texture, nullptr, back.pixels.data(), back.width * 4);
+        ReadEventsIfDue();
+        if (!s.selfPaced) WaitForRefresh();
         ShowTexture();
+        s.lastShownMs = PerfMs();
+        ReadEventsIfDue();
         if (s.selfPaced) PaceFrame();
     }
     ++s.frames;
@@ -237,6 +294,46 @@ int32_t NowMs() {
     return int32_t(ms & 0x7FFFFFFF);
 }
 
+namespace {
+
+// The kit's clock with its fraction, on KitNow's 31-bit timeline.
+double StampNow() { return std::fmod(kitint::NowMsExact(), 2147483648.0); }
+
+// Takes every event the window system has, stamped with this moment, without applying it.
+void ReadEvents() {
+    WindowState& s = W();
+    if (!s.started) return;
+    SDL_PumpEvents();
+    s.lastReadMs = PerfMs();
+    const double stamp = StampNow();
+    SDL_Event batch[64];
+    int n = 0;
+    while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
+        for (int i = 0; i < n; ++i) s.readEvents.push_back(ReadEvent{batch[i], stamp});
+    }
+}
+
+void LogKeyStamp(const SDL_Event& e, double stampMs) {
+    const double originNs =
+        double(std::chrono::duration_cast<std::chrono::nanoseconds>(W().origin.time_since_epoch()).count());
+    std::fprintf(stderr, "input-stamp: key %d %s read %.0f\n", int(e.key.keysym.scancode),
+                 e.type == SDL_KEYDOWN ? "down" : "up", originNs + stampMs * 1e6);
+}
+
+}  // namespace
+
+void ReadEventsIfDue() {
+    WindowState& s = W();
+    if (!s.started || s.options.headless || !s.readWhileWaiting) return;
+    if (PerfMs() - s.lastReadMs >= kReadIntervalMs) ReadEvents();
+}
+
+namespace {
+
+void ApplyEvent(const SDL_Event& e, double stampMs);
+
+}  // namespace
+
 void PollEvents() {
     WindowState& s = W();
     if (!s.started) return;
@@ -247,11 +344,21 @@ void PollEvents() {
             g_endSignalReported = true;
         }
     }
-    SDL_Event e;
-    while (SDL_PollEvent(&e) != 0) {
+    ReadEvents();
+    std::vector<ReadEvent> events;
+    events.swap(s.readEvents);
+    for (const ReadEvent& r : events) ApplyEvent(r.event, r.stampMs);
+}
+
+namespace {
+
+void ApplyEvent(const SDL_Event& e, double stampMs) {
+    WindowState& s = W();
+    SetInputStamp(stampMs);
+    {
         if (s.options.headless) {
             if (e.type == SDL_QUIT) s.closing = true;
-            continue;   // headless input comes only from the script
+            return;   // headless input comes only from the script
         }
         switch (e.type) {
             case SDL_QUIT: s.closing = true; break;
@@ -263,6 +370,7 @@ void PollEvents() {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                if (s.logStamps && e.key.repeat == 0) LogKeyStamp(e, stampMs);
                 const int code = ScanCodeFromSdl(e.key.keysym.scancode);
                 if (code != 0) InputKeyEvent(code, e.type == SDL_KEYDOWN, e.key.repeat != 0);
                 break;
@@ -295,6 +403,8 @@ void PollEvents() {
         }
     }
 }
+
+}  // namespace
 
 void SetTextInputActive(bool active) {
     const WindowState& s = W();
@@ -379,6 +489,12 @@ int KitInit() {
     s.virtualUnits = 0;
     s.origin = std::chrono::steady_clock::now();
     s.nextFrameMs = 0;
+    s.lastShownMs = 0;
+    s.readEvents.clear();
+    const char* readMode = std::getenv("PLEKTORA_INPUT_READ");
+    s.readWhileWaiting = readMode == nullptr || std::strcmp(readMode, "frame") != 0;
+    const char* logStamps = std::getenv("PLEKTORA_LOG_INPUT_STAMPS");
+    s.logStamps = logStamps != nullptr && std::strcmp(logStamps, "1") == 0;
     ResizeBackBuffer(s.width, s.height);
     ResetDrawState();
     InputReset();
@@ -485,7 +601,7 @@ void KitWait(int32_t ms) {
         if (s.closing) return;
         const uint64_t now = SDL_GetTicks64();
         if (now >= end) return;
-        SDL_Delay(Uint32(std::min<uint64_t>(end - now, 5)));
+        SleepMs(kReadIntervalMs);   // input is read every millisecond during waits too
     }
 }
 
@@ -507,7 +623,7 @@ int KitWaitKey() {
             FrameStep(false);
         } else {
             PollEvents();
-            SDL_Delay(5);
+            SleepMs(kReadIntervalMs);
         }
     }
 }

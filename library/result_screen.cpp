@@ -165,7 +165,8 @@ RecordWriteInput WriteInputOf(const ResultPanel& panel, const Settings& settings
 
 }  // namespace
 
-void RunResultSequence(const ChartContext& first, const ChartContext* second, GameRecords& game) {
+void RunResultSequence(const ChartContext& first, const ChartContext* second, GameRecords& game,
+                       const ResultTiming* timing) {
     ResultFonts fonts;
     fonts.count = CreateFontToHandle(nullptr, 9, 30, 2);
     fonts.countEdged = CreateFontToHandle(nullptr, 9, 30, 3);
@@ -185,15 +186,20 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
     }
     // Every frame that shows the panels at counter 99 compares with the record first, the fade's
     // too (Enter may already be down when the counter reaches 99).
+    // The timing panel takes the lower half, which a second field's panel needs.
+    TimingPanel timingPanel =
+        StartTimingPanel(timing != nullptr ? *timing : ResultTiming{}, game.settings, timing != nullptr && second == nullptr);
     auto drawPanels = [&](int counter) {
         if (counter == 99)
             for (int i = 0; i < panelCount; ++i) CompareWithRecord(panels[i]);
         for (int i = 0; i < panelCount; ++i) DrawPanel(panels[i], counter, game, fonts);
+        DrawTimingPanel(timingPanel);
     };
     int counter = 0;
     while (KitPumpMessages() == 0) {
         if (counter < 99) ++counter;
         if (counter == 99 && KitKeyDown(KitKey::Enter)) break;
+        UpdateTimingPanel(timingPanel, game);
         KitClearScreen();
         drawPanels(counter);
         KitPresent();
@@ -211,6 +217,7 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
         KitPresent();
     }
     for (int i = 0; i < panelCount; ++i) RecordWriter(game.library, WriteInputOf(panels[i], game.settings));
+    EndTimingPanel(timingPanel);
     KitFreeFont(fonts.count);
     KitFreeFont(fonts.countEdged);
     KitFreeFont(fonts.small);

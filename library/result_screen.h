@@ -3,7 +3,10 @@
 #pragma once
 
 #include "app/game_records.h"
+#include "library/result_timing.h"
 #include "play/chart.h"
 
-// first: the player's chart with its counts; second: the computer-played field, or nullptr.
-void RunResultSequence(const ChartContext& first, const ChartContext* second, GameRecords& game);
+// first: the player's chart with its counts; second: the computer-played field, or nullptr;
+// timing: the player's pick offsets for the timing panel, or nullptr for none.
+void RunResultSequence(const ChartContext& first, const ChartContext* second, GameRecords& game,
+                       const ResultTiming* timing = nullptr);

@@ -58,6 +58,9 @@ const std::array<ItemTable, kOptionItemCount>& Items() {
         t[36] = {2, 0, kOnOff, "", {"早パフェを有効にする", "(難しい遅延の割に100点しか上がらないので、これを無視する場合)"}};
         t[37] = {2, 0, kOnOff, "", {"遅パフェを有効にする(俗？に言うダブルブーストを有効)", "無効にしてもワイリングノートの遅パフェは無効になりません。"}};
         t[38] = {2, 0, kOnOff, "", {"ワイリングノートの遅パフェを有効にする", ""}};
+        t[39] = {2, 0, kOffOn, "", {"ピッキングを押した瞬間の位置で判定します", "OFFで画面の更新ごとの判定(1/60秒単位)"}};
+        t[40] = {3, 0, {"OFF", "FAST/SLOW", "ms"}, "",
+                 {"判定のタイミングのずれを表示します", "FAST/SLOWはPERFECT以外で表示、msはずれをミリ秒で表示"}};
         return t;
     }();
     return items;
@@ -130,8 +133,8 @@ OptionHelp OptionHelpLines(int item) { return ValidItem(item) ? Items()[item].he
 
 const std::vector<int>& OptionPageItems(int page) {
     static const std::array<std::vector<int>, kOptionPageCount> pages = {{
-        {0, 3, 9, 10},
-        {2, 23},
+        {0, 3, 9, 10, 39},
+        {2, 23, 40},
         {4, 5, 11, 12, 13, 16},
         {8, 7},
         {24, 25, 26, 27, 28, 29, 30, 31, 32, 33},

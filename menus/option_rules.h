@@ -9,8 +9,8 @@
 
 #include "menus/settings.h"
 
-// Items are the 39 slots of seq.conf: 0..23 and 35..38 settings, 24..33 the controller functions,
-// 34 the delay calibration entry.
+// Items are the slots of seq.conf: 0..23, 35..38 and the added 39..40 settings, 24..33 the
+// controller functions, 34 the delay calibration entry.
 constexpr int kOptionItemCount = kSettingSlotCount;
 constexpr int kFirstBindingItem = 24;
 constexpr int kLastBindingItem = 33;
@@ -41,7 +41,7 @@ OptionHelp OptionHelpLines(int item);
 const std::vector<int>& OptionPageItems(int page);
 const char* OptionPagePicture(int page);
 
-// The working values of one visit: 39 slots (24..34 are 0) and the ten bindings.
+// The working values of one visit: every slot (24..34 are 0) and the ten bindings.
 using OptionValues = std::array<int32_t, kOptionItemCount>;
 OptionValues OptionValuesFromSettings(const Settings& settings);
 // Copies every working value except slots 24..34 into the settings.

@@ -12,7 +12,8 @@ const std::array<const char*, kSettingSlotCount> kSettingSlotNames = {
     "AUTO", "JUDGE", "INSHUTTER", "OUTSHUTTER", "MSPEED", "PLAYMODE", "MOVIE", "STAGEFAILED",
     "FULLSCREEN", "TIMING", "AVDELAY", "SYNCHRONISM", "SYNCHRO_INTERVAL", "WAILING_EFFECT",
     "DMY", "DMY", "DMY", "DMY", "DMY", "DMY", "DMY", "DMY", "DMY", "DMY", "DMY",
-    "OVER_THEORETICAL_SEC", "EARLY_PERFECT", "DELAY_PERFECT", "DELAY_WAINOTE_PERFECT"};
+    "OVER_THEORETICAL_SEC", "EARLY_PERFECT", "DELAY_PERFECT", "DELAY_WAINOTE_PERFECT",
+    "JUDGE_AT_PRESS", "TIMING_DISPLAY"};
 
 const std::array<const char*, kFunctionCount> kFunctionNames = {
     "R", "G", "B", "Y", "P", "PICK(UP)", "PICK(DOWN)", "START", "SELECT", "WAILING"};
@@ -128,6 +129,8 @@ int32_t* SettingBySlot(Settings& s, int slot) {
         case 36: return &s.EARLY_PERFECT;
         case 37: return &s.DELAY_PERFECT;
         case 38: return &s.DELAY_WAINOTE_PERFECT;
+        case 39: return &s.JUDGE_AT_PRESS;
+        case 40: return &s.TIMING_DISPLAY;
         default: return nullptr;
     }
 }

@@ -38,12 +38,16 @@ struct Settings {
     int32_t EARLY_PERFECT = 0;  // 0 means on
     int32_t DELAY_PERFECT = 0;  // 0 means on
     int32_t DELAY_WAINOTE_PERFECT = 0;  // 0 means on
+    // Added keys (files without them read the defaults; older readers skip them).
+    int32_t JUDGE_AT_PRESS = 1;  // 1: a pick is judged at the moment it was read, 0: at its frame
+    int32_t TIMING_DISPLAY = 0;  // 0 off, 1 FAST/SLOW, 2 the offset in milliseconds
 };
 bool operator==(const Settings& a, const Settings& b);
 
-// The 39 slots of the seq.conf reader: 0..23 the keys SPEED..WAILING_EFFECT, 24..34 "DMY",
-// 35..38 the analysis keys. Slot numbers are also the option screen's item numbers.
-constexpr int kSettingSlotCount = 39;
+// The slots of the seq.conf reader: 0..23 the keys SPEED..WAILING_EFFECT, 24..34 "DMY", 35..38
+// the analysis keys, 39 and 40 the added keys JUDGE_AT_PRESS and TIMING_DISPLAY. Slot numbers are
+// also the option screen's item numbers.
+constexpr int kSettingSlotCount = 41;
 extern const std::array<const char*, kSettingSlotCount> kSettingSlotNames;
 // The field of a slot, or nullptr for the "DMY" slots.
 int32_t* SettingBySlot(Settings& settings, int slot);

@@ -16,6 +16,8 @@
 #include "play/music_sync.h"
 #include "play/play_draw.h"
 #include "play/play_modes.h"
+#include "play/press_judge.h"
+#include "play/timing_display_draw.h"
 
 FieldOptions PlayerFieldOptions(const Settings& s) {
     FieldOptions o;
@@ -371,16 +373,52 @@ void PlayEffect(int sound) {
     KitPlaySound(sound, kKitPlayBackground, 1);
 }
 
+void NoteHitOffset(PlayField& field, int32_t note, int32_t kind, double judgedAtMs, int32_t frameClockMs,
+                   int32_t mspeed) {
+    const double lineMs = NoteLineClockMs(field.geometry, field.chart.notePositions[note], mspeed);
+    AddHitOffset(field.timing, static_cast<float>(judgedAtMs - lineMs), kind, frameClockMs);
+}
+
+// With JUDGE_AT_PRESS 1, the player's changes of this frame are judged at their own moments
+// before the frame's own step; with 0 they only move the mirror on.
+void JudgeStampedChanges(PlayState& state, PlayField& field, const GameRecords& game, int32_t boost) {
+    const Settings& s = game.settings;
+    TakeFrameChanges(state.stamped);
+    if (s.JUDGE_AT_PRESS != 1) {
+        FinishFrameChanges(state.stamped);
+        return;
+    }
+    const std::vector<TimedFieldInput> changes =
+        FieldInputChanges(game.bindings, state.stamped.mirror, state.stamped.changes, state.clockMs, state.frameNowMs,
+                          state.previousClockMs);
+    state.stamped.changes.clear();
+    PressJudgeContext context;
+    context.geometry = field.geometry;
+    context.mspeed = s.MSPEED;
+    context.rules = field.rules;
+    context.modes = field.autoModes;
+    context.hiSpeedTenths = field.options.hiSpeedTenths;
+    context.frameClockMs = state.clockMs;
+    context.scoreBoost = boost;
+    std::vector<PickJudgement> picks;
+    const JudgeEvents events = JudgeChangesAtPress(field.chart, field.judge, changes, context, &picks);
+    for (const PickJudgement& pick : picks) NoteHitOffset(field, pick.note, pick.kind, pick.clockMs, state.clockMs, s.MSPEED);
+    if (events.wailingUsed) PlayEffect(state.bombSound);
+}
+
 // Step 9 for one field: input (manual or automatic), judgement, wailing, holds, passed notes.
 void JudgeField(PlayState& state, PlayField& field, const GameRecords& game, bool manual) {
     // Each field keeps its own boost, from its own last wailing.
     const int32_t boost = state.clockMs - field.judge.lastWailingMs <= kScoreBoostMs ? 2 : 1;
     if (manual) state.scoreBoost = boost;
     const JudgeFrame frame{state.clockMs, field.scrollPx, boost};
+    if (manual) JudgeStampedChanges(state, field, game, boost);
     FieldInput input = manual ? ReadManualInput(game) : FieldInput{};
     ApplyAutoPlay(field.chart, field.judge, field.autoModes, frame, field.rules, field.options.hiSpeedTenths, input);
     TakeFieldInput(field.judge, input);
     const JudgeEvents events = JudgeFieldFrame(field.chart, field.judge, frame, field.rules);
+    if (manual && events.judgedNote >= 0)
+        NoteHitOffset(field, events.judgedNote, field.judge.lastKind, state.clockMs, state.clockMs, game.settings.MSPEED);
     if (events.wailingUsed) PlayEffect(state.bombSound);
 }
 
@@ -432,9 +470,13 @@ LoopEnd RunFrameLoop(PlayState& state, GameRecords& game) {
     while (true) {
         if (PlayFinished(state)) return LoopEnd::kSongEnd;
         if (adjustMode) RunAdjustStep(state, game);
-        state.clockMs = KitNow() - state.clockStartMs;
+        const int32_t now = KitNow();
+        state.clockMs = now - state.clockStartMs;
         ++state.frameCounter;
+        const int32_t clockStartBefore = state.clockStartMs;
         SyncMusic(state, s);
+        // A music start that waits restarts the clock; SYNCHRONISM 1 only replaces this frame's clock.
+        state.frameNowMs = state.clockStartMs != clockStartBefore ? state.clockStartMs + state.clockMs : now;
         KitScriptPlayClock(state.clockMs);
         if (s.PLAYMODE == 0) KitClearScreen();
         UpdateMovie(state);
@@ -447,6 +489,7 @@ LoopEnd RunFrameLoop(PlayState& state, GameRecords& game) {
             PlayEffect(state.clickSound);
         UpdateFieldView(state, first, game);
         DrawFieldLayers(state, first, game);
+        DrawTimingDisplay(state, first, s.TIMING_DISPLAY, state.timingFont);
         if (state.secondField && s.PLAYMODE == 0) {
             second.scrollPx = ScrollAt(second.geometry, state.clockMs, s.MSPEED);
             JudgeField(state, second, game, false);
@@ -456,6 +499,7 @@ LoopEnd RunFrameLoop(PlayState& state, GameRecords& game) {
         if (KitKeyDown(KitKey::Esc)) return LoopEnd::kEscape;
         if (StageFailed(first.judge.livesActive, first.judge.lives, s.STAGEFAILED, first.gauge))
             return LoopEnd::kStageFailed;
+        state.previousClockMs = state.clockMs;
         KitPresent();
         if (KitPumpMessages() != 0) return LoopEnd::kWindowClosed;
     }
@@ -511,10 +555,15 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     }
     state.startState = state.musicTiming.musicOffsetMs < 1 ? 1 : 2;
     state.clockStartMs = KitNow();
+    state.previousClockMs = 0;
+    StartStampedInput(state.stamped);
 
     LoopCost cost;
     cost.cpuStart = std::clock();
+    state.timingFont = CreateFontToHandle(nullptr, 14, 9, 3, 1);
     const LoopEnd end = RunFrameLoop(state, game);
+    KitFreeFont(state.timingFont);
+    state.timingFont = -1;
     cost.frames = state.frameCounter;
     KitScriptPlayClock(-1);
     KitStopSound(state.music);
@@ -527,6 +576,10 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
                   "audio buffer %d frames at %d Hz, %d underruns",
                   kEndNames[static_cast<int>(end)], state.clockMs, state.largestDriftMs, state.resyncCount, cost.frames,
                   cost.cpuMicrosPerFrame(), audio.bufferFrames, audio.deviceHz, audio.underruns);
+    KitDebugPrint("%s", TimingSummaryLine(SummariseTiming(state.fields[0].timing.offsetsMs)).c_str());
+    const ChartContext& counted = state.fields[0].chart;
+    KitDebugPrint("judgements: perfect %d great %d good %d poor %d miss %d", counted.perfect, counted.great,
+                  counted.good, counted.poor, counted.miss);
     if (end == LoopEnd::kEscape || end == LoopEnd::kWindowClosed) {
         // Esc, and a window closed mid-song, leave without a result or a record.
         FinishPlay(state, sceneId);
@@ -543,7 +596,11 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     const ChartContext& c = first.chart;
     const int32_t total = c.perfect + c.great + c.good + c.poor + c.miss;
     if (total > 0 && s.PLAYMODE == 0) {
-        RunResultSequence(first.chart, state.secondField ? &state.fields[1].chart : nullptr, game);
+        // The timing panel shows the player's own picks; an automatic pick has no timing to show.
+        ResultTiming timing{first.timing.offsetsMs, first.options.hiSpeedTenths, SafeDivisor(s.MSPEED)};
+        const bool handPicked = !first.autoModes.pick;
+        RunResultSequence(first.chart, state.secondField ? &state.fields[1].chart : nullptr, game,
+                          handPicked ? &timing : nullptr);
     } else {
         DrawLoadingImage();
         KitWait(300);

@@ -8,9 +8,11 @@
 
 #include "app/game_records.h"
 #include "library/skill_colours.h"
+#include "menus/stamped_input.h"
 #include "play/auto_play.h"
 #include "play/chart.h"
 #include "play/field_view.h"
+#include "play/hit_timing.h"
 #include "play/judge.h"
 #include "play/play_clock.h"
 #include "play/score.h"
@@ -54,6 +56,7 @@ struct PlayField {
     bool pulseFrame = false;
     bool dangerActive = false;
     int32_t dangerStartMs = 0;
+    HitTiming timing;              // offsets of the judged picks
 };
 
 // Images of the play screen, loaded once per run.
@@ -105,6 +108,10 @@ struct PlayState {
     int32_t clockStartMs = 0;
     int32_t clockMs = 0;
     int32_t frameCounter = 0;
+    int32_t frameNowMs = 0;            // the KitNow reading this frame's clock stands for
+    int32_t previousClockMs = 0;       // the clock of the frame before
+    StampedInput stamped;              // the player's input changes, stamped
+    int timingFont = -1;               // the timing text (TIMING_DISPLAY), made for each play
     int32_t startState = 0;            // 2, 1, then 0 while running
     MusicTiming musicTiming;
     int32_t movieOffsetMs = 0;

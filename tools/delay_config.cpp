@@ -6,7 +6,9 @@
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "menus/bindings_input.h"
+#include "menus/stamped_input.h"
 #include "tools/delay_draw.h"
+#include "tools/delay_press.h"
 #include "tools/delay_rules.h"
 
 namespace {
@@ -46,6 +48,9 @@ struct DelayVisit {
     int clickSound = -1;
     int32_t workingSoundDelayMs = 0;   // d: phase two's value while the player moves it
     DelayPhaseState phase;
+    StampedInput stamped;              // phase one: the player's picks, stamped
+    int32_t frameNowMs = 0;            // the KitNow reading of this frame's phase clock
+    int32_t previousElapsedMs = 0;
 
     DelayView View(const DelayImages& images) const { return DelayView{images, chart, geometry, settings}; }
 };
@@ -125,6 +130,19 @@ DelayStep SoundDelayKeys(DelayVisit& visit, KeyPress& save, KeyPress& discard) {
     return DelayStep::kPhaseTwoRunning;
 }
 
+// With JUDGE_AT_PRESS 1, phase one's picks of this frame are judged at their own moments first.
+void JudgeStampedPicks(DelayVisit& visit, int32_t elapsedMs) {
+    TakeFrameChanges(visit.stamped);
+    if (visit.settings.JUDGE_AT_PRESS != 1) {
+        FinishFrameChanges(visit.stamped);
+        return;
+    }
+    const std::vector<TimedFieldInput> changes = FieldInputChanges(
+        visit.bindings, visit.stamped.mirror, visit.stamped.changes, elapsedMs, visit.frameNowMs, visit.previousElapsedMs);
+    visit.stamped.changes.clear();
+    JudgeDelayChangesAtPress(visit.chart, visit.phase, visit.geometry, changes, elapsedMs);
+}
+
 // Steps 4 to 9 of a running frame: target, click, pick, judgement, the indices after it.
 void UpdatePhase(DelayVisit& visit, DelayPhase phase, int32_t scrollPx, int32_t elapsedMs) {
     const bool one = phase == DelayPhase::kControllerDelay;
@@ -134,6 +152,7 @@ void UpdatePhase(DelayVisit& visit, DelayPhase phase, int32_t scrollPx, int32_t 
         KitStopSound(visit.clickSound);
         KitPlaySound(visit.clickSound, kKitPlayBackground, 1);
     }
+    if (one) JudgeStampedPicks(visit, elapsedMs);
     if (one) TakeDelayPick(state, PlayerPick(visit.bindings));
     else TakeAutoDelayPick(visit.chart, state, visit.geometry, scrollPx, visit.settings.AUTO);
     JudgeDelayPick(visit.chart, state, visit.geometry, scrollPx, elapsedMs, one);
@@ -146,9 +165,12 @@ DelayStep RunPhase(DelayVisit& visit, DelayPhase phase) {
     KeyPress save(KitKey::Enter);
     KeyPress discard(kKeyF);
     const int32_t startMs = KitNow();
+    StartStampedInput(visit.stamped);
+    visit.previousElapsedMs = 0;
     DelayStep next = running;
     while (next == running) {
-        const int32_t elapsedMs = KitNow() - startMs;
+        visit.frameNowMs = KitNow();
+        const int32_t elapsedMs = visit.frameNowMs - startMs;
         KitScriptPlayClock(elapsedMs);
         const int32_t scrollPx = DelayScrollAt(visit.geometry, elapsedMs);
         if (DelayPhaseOver(visit.chart, visit.phase, visit.geometry, scrollPx)) {
@@ -167,6 +189,7 @@ DelayStep RunPhase(DelayVisit& visit, DelayPhase phase) {
         if (next != running) break;
         UpdatePhase(visit, phase, scrollPx, elapsedMs);
         DrawRunningField(visit.View(Images()), visit.phase, scrollPx, elapsedMs);
+        visit.previousElapsedMs = elapsedMs;
         KitPresent();
         if (KitKeyDown(KitKey::Esc) != 0 || KitPumpMessages() != 0) next = DelayStep::kLeave;
     }

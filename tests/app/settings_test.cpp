@@ -22,7 +22,17 @@ TEST(SettingsText, EmptyTextGivesDefaults) {
     EXPECT_EQ(s.SYNCHRO_INTERVAL, 30);
     EXPECT_EQ(s.OVER_THEORETICAL_SEC, 20);
     EXPECT_EQ(s.FULLSCREEN, 0);
+    EXPECT_EQ(s.JUDGE_AT_PRESS, 1);   // a file written before the added keys judges at the press
+    EXPECT_EQ(s.TIMING_DISPLAY, 0);
     EXPECT_EQ(s, Settings{});
+}
+
+// The added keys read and write like the others: a file with them read by an older reader loses
+// nothing else, and this reader takes their values or the defaults.
+TEST(SettingsText, AddedKeysReadAndDefault) {
+    EXPECT_EQ(ParseSettingsText("JUDGE_AT_PRESS=0\r\nTIMING_DISPLAY=2\r\n").JUDGE_AT_PRESS, 0);
+    EXPECT_EQ(ParseSettingsText("JUDGE_AT_PRESS=0\r\nTIMING_DISPLAY=2\r\n").TIMING_DISPLAY, 2);
+    EXPECT_EQ(ParseSettingsText("TIMING=22\r\n").JUDGE_AT_PRESS, 1);
 }
 
 struct LineCase {
@@ -87,12 +97,15 @@ TEST(SettingsText, WrittenFileReadsBackForEveryOptionValue) {
     s.EARLY_PERFECT = 1;
     s.DELAY_PERFECT = 1;
     s.DELAY_WAINOTE_PERFECT = 1;
+    s.JUDGE_AT_PRESS = 0;
+    s.TIMING_DISPLAY = 2;
     const std::string text = FormatSettingsText(s);
     EXPECT_EQ(ParseSettingsText(text), s);
     EXPECT_EQ(text.rfind("SPEED=40\r\nHIDSUD=4\r\n", 0), 0u);
     int lines = 0;
     for (const char c : text) lines += c == '\n' ? 1 : 0;
-    EXPECT_EQ(lines, 28);
+    EXPECT_EQ(lines, 30);   // the 28 keys and the two added ones at the end
+    EXPECT_NE(text.find("DELAY_WAINOTE_PERFECT=1\r\nJUDGE_AT_PRESS=0\r\nTIMING_DISPLAY=2\r\n"), std::string::npos);
     EXPECT_EQ(text.find("DMY"), std::string::npos);
     for (int speed = 5; speed <= 100; speed += 5) {
         Settings t;

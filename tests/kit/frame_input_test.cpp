@@ -72,7 +72,7 @@ TEST(InputScript, ReadsEveryKindOfLine) {
     for (size_t i = 0; i < parsed.events.size(); ++i) {
         SCOPED_TRACE(i);
         const kitf::ScriptEvent& e = parsed.events[i];
-        EXPECT_EQ(e.at, want[i].at);
+        EXPECT_EQ(e.onPlayClock ? static_cast<int64_t>(e.atMs) : e.at, want[i].at);
         EXPECT_EQ(e.onPlayClock, want[i].play);
         EXPECT_EQ(e.action, want[i].action);
         EXPECT_EQ(e.value, want[i].value);
@@ -88,6 +88,7 @@ TEST(InputScript, RejectsMalformedLinesNamingTheLine) {
         "3 key down Entr",      "3 key press Enter", "x key down Enter", "-1 key down Enter", "3 pad down 0",
         "3 pad down two",       "3 hat 36000",       "3 mouse move 1",   "3 mouse down middle", "3 close now",
         "3 jump",               "3",                 "play key down A",  "play -5 key down A",  "3 key down",
+        "play 12. key down A",  "play .5 key down A", "play 1.2.3 key down A", "play 1e3 key down A",
     };
     for (const char* line : bad) {
         SCOPED_TRACE(line);
