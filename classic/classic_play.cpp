@@ -9,8 +9,10 @@
 
 #include "app/shared_helpers.h"
 #include "classic/classic_load.h"
+#include "classic/classic_pause.h"
 #include "classic/classic_result.h"
 #include "classic/classic_screens.h"
+#include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "menus/bindings_input.h"
 #include "play/chart_load.h"
@@ -35,7 +37,7 @@ int& AnimationCell() {
     return cell;
 }
 
-enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed };
+enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed, kRetry };
 
 // Leaving, on every path: the music and the chart go, the loading image shows for 200 ms.
 void LeaveClassicPlay(ClassicPlayState& state, int& sceneId) {
@@ -137,8 +139,18 @@ void JudgeFrame(ClassicPlayState& state) {
 
 LoopEnd RunFrameLoop(ClassicPlayState& state, const GameRecords& game) {
     const Settings& s = game.settings;
+    // In play the buttons play: no controller function stands in for a menu key.
+    const KitKeyAliasScope aliases(kKitAliasNone);
+    PauseRequest pause{IsFunctionDown(game.bindings, kFuncStart) != 0};
     while (true) {
         if (PlayFinished(state)) return LoopEnd::kSongEnd;
+        if (PausePressed(pause, IsFunctionDown(game.bindings, kFuncStart) != 0)) {
+            const PauseChoice choice = PauseClassicPlay(state, game.ScreenSnapshot);
+            if (choice == PauseChoice::kRetry) return LoopEnd::kRetry;
+            if (choice == PauseChoice::kQuit) return LoopEnd::kEscape;
+            if (choice == PauseChoice::kWindowClosed) return LoopEnd::kWindowClosed;
+            pause.startWasDown = true;
+        }
         state.clockMs = KitNow() - state.clockStartMs;
         ++state.frameCounter;
         SyncMusic(state);
@@ -191,11 +203,17 @@ void RunClassicPlay(const PlaySelection& selection, int& sceneId, GameRecords& g
     const LoopEnd end = RunFrameLoop(state, game);
     KitScriptPlayClock(-1);
     KitStopSound(state.music);
-    static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed"};
+    static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed", "retry"};
     KitDebugPrint("classic play: ended by %s at clock %d", kEndNames[static_cast<int>(end)], state.clockMs);
+    if (end == LoopEnd::kRetry) {
+        // The same chart again from its beginning: the scene loop runs the play once more.
+        LeaveClassicPlay(state, sceneId);
+        sceneId = 6;
+        return;
+    }
     if (end == LoopEnd::kStageFailed) {
         ShowStageFailed();
-    } else if (end != LoopEnd::kEscape) {
+    } else if (end != LoopEnd::kEscape && end != LoopEnd::kRetry) {
         state.judge.maxCombo = std::max(state.judge.maxCombo, state.judge.combo);
         const int32_t* c = state.judge.counts;
         if (c[0] + c[1] + c[2] + c[3] + c[4] > 0) ShowResult(state.judge);

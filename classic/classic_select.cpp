@@ -8,6 +8,7 @@
 #include "app/shared_helpers.h"
 #include "classic/classic_screens.h"
 #include "classic/classic_select_rules.h"
+#include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
@@ -187,15 +188,19 @@ void RunClassicSongSelect(int& sceneId, PlaySelection& selection, GameRecords& g
     auto currentLevels = [&]() { return LevelsOf(EntrySong(game, state.list[state.cursor])); };
     state.chartCode = FixClassicChart(currentLevels(), state.chartCode);
 
+    // START and SELECT stand in for Enter and Esc; R and G keep their meaning with the pick.
+    const KitKeyAliasScope aliases(kKitAliasConfirm);
+    ClassicNeckTap tap{IsFunctionDown(game.bindings, kFuncR) != 0, IsFunctionDown(game.bindings, kFuncG) != 0, true};
     while (KitPumpMessages() == 0) {
         const bool pick = IsFunctionDown(game.bindings, kFuncPickUp) || IsFunctionDown(game.bindings, kFuncPickDown);
         const bool r = IsFunctionDown(game.bindings, kFuncR) != 0;
         const bool g = IsFunctionDown(game.bindings, kFuncG) != 0;
-        if (KitKeyDown(KitKey::Up) == 1 && visit.scrollOffset == 0) {
+        const int tapStep = ClassicNeckTapStep(tap, r, g, pick);
+        if ((KitKeyDown(KitKey::Up) == 1 || tapStep < 0) && visit.scrollOffset == 0) {
             state.cursor = (state.cursor - 1 + count) % count;
             visit.scrollOffset = -kClassicRowPitch;
         }
-        if (KitKeyDown(KitKey::Down) == 1 && visit.scrollOffset == 0) {
+        if ((KitKeyDown(KitKey::Down) == 1 || tapStep > 0) && visit.scrollOffset == 0) {
             state.cursor = (state.cursor + 1) % count;
             visit.scrollOffset = kClassicRowPitch;
         }

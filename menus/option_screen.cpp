@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "menus/menu_aliases.h"
 #include "menus/option_rules.h"
 
 namespace {
@@ -181,6 +183,8 @@ void ReadKeys(uint8_t (&keys)[256]) {
 }
 
 void CaptureBinding(OptionVisit& visit, int item) {
+    // The capture reads the raw keys and buttons: nothing stands in for anything here.
+    const KitKeyAliasScope aliases(kKitAliasNone);
     CaptureBaseline baseline;
     baseline.hatAngle = KitPadHat(1, 0);
     baseline.padButtons = KitPadButtons(1);
@@ -299,6 +303,8 @@ void RunDelayConfig(OptionVisit& visit, const GameRecords& game) {
 }  // namespace
 
 void RunOptionScreen(GameRecords& game) {
+    // Every stand-in, also when opened from the song select, which keeps R, G and the pick.
+    const KitKeyAliasScope aliases(kKitAliasAll);
     OptionVisit visit;
     visit.values = OptionValuesFromSettings(game.settings);
     visit.bindings = game.bindings;
@@ -365,6 +371,7 @@ void RunOptionScreen(GameRecords& game) {
         if (choice == 0 || choice == 1) {
             ApplyOptionValues(visit.values, game.settings);
             game.bindings = visit.bindings;
+            ApplyMenuKeyAliases(game.bindings);
         }
         if (choice == 0) {
             SaveSettings(game.settings);
