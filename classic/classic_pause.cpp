@@ -9,7 +9,10 @@ PauseChoice PauseClassicPlay(ClassicPlayState& state, int snapshotImage) {
     const bool musicRunning = state.startState == 0 && state.music != -1 && KitIsSoundPlaying(state.music) == 1;
     if (musicRunning) KitStopSound(state.music);
     KitGrabScreen(0, 0, 640, 480, snapshotImage);
+    KitDebugPrint("pause: at clock %d frame %lld", pausedAtMs - state.clockStartMs,
+                  static_cast<long long>(KitFrameNumber()));
     const PauseChoice choice = RunPauseOverlay(snapshotImage);
+    KitDebugPrint("pause: %s after %d ms", PauseChoiceName(choice), KitNow() - pausedAtMs);
     if (choice != PauseChoice::kContinue) return choice;
     state.clockStartMs += KitNow() - pausedAtMs;
     if (musicRunning) ResyncMusicToClock(state.music, state.timing, state.clockStartMs);

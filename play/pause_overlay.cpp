@@ -19,6 +19,15 @@ PauseChoice PauseChoiceOf(int selected) {
     }
 }
 
+const char* PauseChoiceName(PauseChoice choice) {
+    switch (choice) {
+        case PauseChoice::kContinue: return "continue";
+        case PauseChoice::kRetry: return "retry";
+        case PauseChoice::kQuit: return "quit";
+        default: return "window closed";
+    }
+}
+
 bool PausePressed(PauseRequest& request, bool startDown) {
     const bool pressed = startDown && !request.startWasDown;
     request.startWasDown = startDown;
@@ -46,7 +55,7 @@ void DrawPauseMenu(int frozenImage, int selected, int titleFont, int entryFont) 
     KitDrawImage(0, 0, frozenImage, 0);
     KitSetBlend(kKitBlendAlpha, 150);
     KitDrawBox(0, 0, 640, 480, KitColor(0, 0, 0), 1);
-    KitSetBlend(kKitBlendAlpha, 220);
+    KitSetBlend(kKitBlendAlpha, 240);
     KitDrawBox(200, 140, 440, 340, KitColor(20, 24, 60), 1);
     KitSetBlend(kKitBlendNone, 0);
     KitDrawBox(200, 140, 440, 340, KitColor(120, 140, 255), 0);

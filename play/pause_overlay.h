@@ -8,6 +8,7 @@ constexpr int kPauseEntryCount = 3;
 // The cursor over the three entries, wrapping.
 int PauseCursorStep(int selected, bool upPressed, bool downPressed);
 PauseChoice PauseChoiceOf(int selected);
+const char* PauseChoiceName(PauseChoice choice);   // "continue", "retry", "quit", "window closed"
 
 // START on its press: the state starts as START is on entry to the play, so a START held from the
 // screen before does not pause at once.

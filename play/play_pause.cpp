@@ -11,7 +11,10 @@ PauseChoice PauseFiveButtonPlay(PlayState& state, GameRecords& game) {
     const bool movieRunning = state.movieDisplay && !state.moviePending && KitMovieState(state.movie) != 0;
     if (movieRunning) KitPauseMovie(state.movie);
     KitGrabScreen(0, 0, 640, 480, game.ScreenSnapshot);
+    KitDebugPrint("pause: at clock %d frame %lld", pausedAtMs - state.clockStartMs,
+                  static_cast<long long>(KitFrameNumber()));
     const PauseChoice choice = RunPauseOverlay(game.ScreenSnapshot);
+    KitDebugPrint("pause: %s after %d ms", PauseChoiceName(choice), KitNow() - pausedAtMs);
     if (choice != PauseChoice::kContinue) return choice;
     // The clock skips the pause: this frame reads the clock it would have read without it. The
     // music is placed on that line to the sample, so it is in step without a resync.

@@ -172,14 +172,183 @@ TEST(ControllerRoad, JoypadAlonePlaysTheRoadLikeTheKeyboard) {
         ++compared;
     }
     EXPECT_GT(compared, endFrame / 10 - 5);
-    // The road ends on the title: its last frame is not the song select's.
+    // The road ends on the title: its background shows above the title picture.
     const sh::Picture last = sh::LoadPicture(sh::CapturePath(runs[0], (endFrame - 1) / 10 * 10));
-    const sh::Picture title = sh::LoadPicture(sh::CapturePath(runs[0], 0));
-    ASSERT_TRUE(last.ok() && title.ok());
+    const sh::Picture background = sh::LoadPicture(sh::ContentDir() + "/img/top_bg.png");
+    ASSERT_TRUE(last.ok() && background.ok());
     int differing = 0;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 400; ++x) differing += last.at(x, y) != title.at(x, y) ? 1 : 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 640; ++x) differing += last.at(x, y) != background.at(x, y) ? 1 : 0;
     EXPECT_EQ(differing, 0) << "the road did not end on the title";
 }
 
 }  // namespace
+
+namespace {
+
+struct PauseLine {
+    long clockMs = -1;
+    long frame = -1;
+};
+PauseLine FirstPause(const std::string& output) {
+    PauseLine p;
+    const size_t at = output.find("pause: at clock ");
+    if (at != std::string::npos) std::sscanf(output.c_str() + at, "pause: at clock %ld frame %ld", &p.clockMs, &p.frame);
+    return p;
+}
+
+std::string ResultLineOf(const std::string& output) {
+    const size_t at = output.find("result: player 1");
+    if (at == std::string::npos) return "";
+    const std::string line = output.substr(at, output.find('\n', at) - at);
+    return line.substr(0, line.find(" frame "));   // the frame moves with the pause
+}
+
+sh::RunOptions TinyPlay(const std::string& script) {
+    sh::RunOptions run;
+    run.script = script;
+    run.maxFrames = 3000;
+    run.extraArgs = {"--play", "Cat/Tiny", "--chart", "NovG5"};
+    return run;
+}
+
+// Play lines fire in file order: a line added later goes to its place by time.
+std::string InPlayOrder(const std::string& script) {
+    std::vector<std::pair<long, std::string>> play;
+    std::string other;
+    size_t start = 0;
+    while (start < script.size()) {
+        const size_t end = script.find('\n', start);
+        const std::string line = script.substr(start, end - start);
+        start = end == std::string::npos ? script.size() : end + 1;
+        if (line.rfind("play ", 0) == 0) play.emplace_back(std::atol(line.c_str() + 5), line);
+        else other += line + "\n";
+    }
+    std::stable_sort(play.begin(), play.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [ms, line] : play) other += line + "\n";
+    return other;
+}
+
+// The frame at which START (Q, its first-time key) held from the play clock atMs opens the pause.
+long PauseFrame(const std::string& name, const std::string& playScript, int32_t atMs) {
+    sh::RunOptions probe = TinyPlay(InPlayOrder(playScript + "play " + std::to_string(atMs) + " key down Q\n"));
+    probe.maxFrames = 1500;
+    const sh::RunResult run = sh::RunGameHeadless(MakeTinySongFolder(name), probe);
+    const PauseLine pause = FirstPause(run.output);
+    EXPECT_GE(pause.clockMs, atMs) << run.output;
+    return pause.frame;
+}
+
+std::string PauseKeys(long frame, int downs, long chooseFrame) {
+    std::string s = FrameLine(frame, "key down Q") + FrameLine(frame + 3, "key up Q");
+    for (int i = 0; i < downs; ++i)
+        s += FrameLine(frame + 20 + 10 * i, "key down Down") + FrameLine(frame + 23 + 10 * i, "key up Down");
+    return s + FrameLine(chooseFrame, "key down Enter") + FrameLine(chooseFrame + 3, "key up Enter");
+}
+
+}  // namespace
+
+// Two seconds of pause between two notes: the play clock stands still, so the picks timed on it
+// are judged exactly as in the same play without the pause; the menu shows over the frozen field.
+TEST(PauseScreen, ContinueAfterTwoSecondsIsJudgedAsWithoutThePause) {
+    const std::vector<TinyNote> notes = TinyNotes();
+    ASSERT_GE(notes.size(), 5u);
+    const std::string picks = PlayScript(Keyboard(), notes);
+    const std::string enterOnResult = "play " + std::to_string(notes.back().clockMs + 400) + " key down Enter\n";
+    const int32_t between = (notes[2].clockMs + 60 + notes[3].clockMs) / 2;
+    ASSERT_GT(notes[3].clockMs - notes[2].clockMs, 150) << "no room for the pause between two notes";
+
+    const std::string plainRoot = MakeTinySongFolder("pause-continue-plain");
+    const sh::RunResult plain = sh::RunGameHeadless(plainRoot, TinyPlay(picks + enterOnResult));
+    ASSERT_EQ(plain.exitCode, 0) << plain.output;
+    ASSERT_NE(ResultLineOf(plain.output), "") << plain.output;
+
+    const long pauseFrame = PauseFrame("pause-continue-probe", picks, between);
+    ASSERT_GT(pauseFrame, 0);
+    const std::string pausedRoot = MakeTinySongFolder("pause-continue");
+    sh::RunOptions pausedRun = TinyPlay(PauseKeys(pauseFrame, 0, pauseFrame + 120) + picks + enterOnResult);
+    pausedRun.captureFrames = std::to_string(pauseFrame + 60);
+    const sh::RunResult paused = sh::RunGameHeadless(pausedRoot, pausedRun);
+    ASSERT_EQ(paused.exitCode, 0) << paused.output;
+    EXPECT_NE(paused.output.find("pause: continue after 2000 ms"), std::string::npos) << paused.output;
+    const PauseLine pause = FirstPause(paused.output);
+    EXPECT_GT(pause.clockMs, notes[2].clockMs);
+    EXPECT_LT(pause.clockMs, notes[3].clockMs);
+    EXPECT_EQ(ResultLineOf(paused.output), ResultLineOf(plain.output));
+    EXPECT_EQ(sh::ReadText(pausedRoot + "/data/Cat/Tiny/NovG.ski"), sh::ReadText(plainRoot + "/data/Cat/Tiny/NovG.ski"));
+
+    // The menu's frame (120, 140, 255) around the panel at (200, 140)-(440, 340).
+    const sh::Picture menu = sh::LoadPicture(sh::CapturePath(paused, pauseFrame + 60));
+    ASSERT_TRUE(menu.ok());
+    int frame = 0;
+    for (int y = 150; y < 330; ++y) frame += (menu.at(200, y) == 0x788CFF) + (menu.at(439, y) == 0x788CFF);
+    EXPECT_EQ(frame, 360) << "no pause menu";
+}
+
+// Retry chosen before the first note: the same chart starts again and is played whole.
+TEST(PauseScreen, RetryStartsTheChartAgainWithFreshCounters) {
+    const std::vector<TinyNote> notes = TinyNotes();
+    const std::string picks = PlayScript(Keyboard(), notes);
+    const std::string enterOnResult = "play " + std::to_string(notes.back().clockMs + 400) + " key down Enter\n";
+    ASSERT_GT(notes[0].clockMs, 200);
+    const long pauseFrame = PauseFrame("pause-retry-probe", "", notes[0].clockMs / 2);
+    ASSERT_GT(pauseFrame, 0);
+    const std::string root = MakeTinySongFolder("pause-retry");
+    const sh::RunResult run = sh::RunGameHeadless(root, TinyPlay(PauseKeys(pauseFrame, 1, pauseFrame + 60) + picks + enterOnResult));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("pause: retry"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("play: ended by retry"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("play: ended by song end"), std::string::npos) << run.output;
+    EXPECT_NE(ResultLineOf(run.output).find("rate 100.00"), std::string::npos) << run.output;
+    const std::string record = sh::ReadText(root + "/data/Cat/Tiny/NovG.ski");
+    EXPECT_NE(record.find("Perfect=" + std::to_string(notes.size())), std::string::npos) << record;
+}
+
+// Quit (two steps down) does what Esc does: the play ends at once, without a result or a record.
+TEST(PauseScreen, QuitEndsThePlayLikeEsc) {
+    const std::vector<TinyNote> notes = TinyNotes();
+    const long pauseFrame = PauseFrame("pause-quit-probe", "", notes[0].clockMs / 2);
+    ASSERT_GT(pauseFrame, 0);
+    const std::string root = MakeTinySongFolder("pause-quit");
+    const sh::RunResult run = sh::RunGameHeadless(root, TinyPlay(PauseKeys(pauseFrame, 2, pauseFrame + 60)));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("play: ended by Esc"), std::string::npos) << run.output;
+    EXPECT_EQ(ResultLineOf(run.output), "");
+    EXPECT_FALSE(sh::Exists(root + "/data/Cat/Tiny/NovG.ski"));
+}
+
+// With music: the music stops with the clock and goes on in step after the pause, without a resync.
+TEST(PauseScreen, MusicStaysInStepAfterThePause) {
+    const std::string root = sh::MakeProgramFolder("pause-music");
+    Settings settings;
+    settings.STAGEFAILED = 1;   // nothing is picked: the gauge must not end the play
+    sh::WriteText(root + "/conf/seq.conf", FormatSettingsText(settings));
+    sh::RunOptions run;
+    run.script = PauseKeys(400, 0, 520) + "1000 key down Esc\n";
+    run.maxFrames = 1500;
+    run.extraArgs = {"--play", "Plektora Classics/Circuit Breaker", "--chart", "NovG5"};
+    const sh::RunResult result = sh::RunGameHeadless(root, run);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const PauseLine pause = FirstPause(result.output);
+    ASSERT_GT(pause.clockMs, 2000) << "the pause did not come while the music played\n" << result.output;
+    EXPECT_NE(result.output.find("pause: continue after 2000 ms"), std::string::npos) << result.output;
+    int drift = -1, resyncs = -1, clock = -1;
+    const size_t at = result.output.find("play: ended by Esc at clock ");
+    ASSERT_NE(at, std::string::npos) << result.output;
+    ASSERT_EQ(std::sscanf(result.output.c_str() + at, "play: ended by Esc at clock %d; music drift largest %d ms, %d resyncs",
+                          &clock, &drift, &resyncs), 3);
+    EXPECT_LE(std::abs(drift), 5);
+    EXPECT_EQ(resyncs, 0);
+    // 600 frames after the pause opened, 120 of them paused: the clock went on for 480 frames.
+    EXPECT_NEAR(clock - pause.clockMs, 480 * 1000 / 60, 20);
+}
+
+// The first-time bindings put each function where the set-up promises: wailing on Space, START on Q
+// (which opens the pause) and SELECT on W, in the file's function order.
+TEST(DefaultBindings, StartIsQSelectIsWWailingIsSpace) {
+    const std::string root = sh::MakeProgramFolder("controller-default-bindings", {false, false});
+    const Bindings b = ParseBindingsText(sh::ReadText(root + "/conf/key.conf"));
+    EXPECT_STREQ(KeyboardKeyTable[b[kFuncStart].value].name, "Q");
+    EXPECT_STREQ(KeyboardKeyTable[b[kFuncSelect].value].name, "W");
+    EXPECT_STREQ(KeyboardKeyTable[b[kFuncWailing].value].name, "Space");
+}
