@@ -126,6 +126,38 @@ std::string BindingValueText(const ButtonBinding& binding) {
     return text;
 }
 
+namespace {
+std::string HatName(int32_t angle) {
+    static const struct { int32_t angle; const char* arrows; } kHat[] = {
+        {0, "↑"}, {4500, "↑→"}, {9000, "→"}, {13500, "↓→"}, {18000, "↓"}, {22500, "↓←"}, {27000, "←"}, {31500, "↑←"}};
+    for (const auto& h : kHat)
+        if (h.angle == angle) return std::string("Hat ") + h.arrows;
+    return "Hat " + std::to_string(angle / 100) + "°";
+}
+
+// The kit's joypad mask: bits 0..3 the stick (down, left, right, up), then button 1, 2, ...
+std::string PadMaskName(int32_t mask) {
+    static const char* const kStick[4] = {"Stick ↓", "Stick ←", "Stick →", "Stick ↑"};
+    std::string name;
+    for (int bit = 0; bit < 31; ++bit) {
+        if ((static_cast<uint32_t>(mask) >> bit & 1u) == 0) continue;
+        if (!name.empty()) name += " + ";
+        name += bit < 4 ? kStick[bit] : "Joypad button " + std::to_string(bit - 3);
+    }
+    return name.empty() ? "Joypad (none)" : name;
+}
+}  // namespace
+
+std::string BindingNameText(const ButtonBinding& binding) {
+    switch (binding.kind) {
+        case 0: return HatName(binding.value);
+        case 1: return PadMaskName(binding.value);
+        default:
+            if (binding.value < 0 || binding.value >= kKeyboardKeyCount) return "Key " + std::to_string(binding.value);
+            return KeyboardKeyTable[binding.value].name;
+    }
+}
+
 OptionHelp OptionHelpLines(int item) { return ValidItem(item) ? Items()[item].help : OptionHelp{}; }
 
 const std::vector<int>& OptionPageItems(int page) {

@@ -30,7 +30,9 @@ int32_t OptionValueUp(int item, int32_t value);
 int32_t OptionValueDown(int item, int32_t value);
 // The value as shown; empty when the value has no label (a hand-edited file).
 std::string OptionValueText(int item, int32_t value);
-std::string BindingValueText(const ButtonBinding& binding);   // "%d%d": value then kind
+std::string BindingValueText(const ButtonBinding& binding);
+// A binding by name, as the KEYS page shows it: "H", "Space", "Joypad button 3", "Stick ↑", "Hat ↑".
+std::string BindingNameText(const ButtonBinding& binding);   // "%d%d": value then kind
 
 struct OptionHelp {
     const char* line1 = "";

@@ -53,7 +53,7 @@ void LoadOptionImages() {
 }
 
 std::string ItemValueText(const OptionVisit& visit, int item) {
-    if (IsBindingItem(item)) return BindingValueText(visit.bindings[item - kFirstBindingItem]);
+    if (IsBindingItem(item)) return BindingNameText(visit.bindings[item - kFirstBindingItem]);
     return OptionValueText(item, visit.values[item]);
 }
 
