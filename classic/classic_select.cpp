@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/prompts.h"
 #include "app/shared_helpers.h"
 #include "classic/classic_screens.h"
 #include "classic/classic_select_rules.h"
@@ -138,6 +139,19 @@ void DrawChartPanel(const ClassicSelectState& state, const GameRecords& game, co
     }
 }
 
+// What to press, in two lines under the chart panel (the list fills the right side).
+void DrawClassicSelectHint() {
+    const std::string lines[2] = {
+        std::string(kPromptCursor) + " 選曲   " + kPromptConfirm + " 決定   " + kPromptBack + " 戻る",
+        "R パート   G 難易度   (コントローラーは R / G + ピック)"};
+    KitSetFontSize(12);
+    KitSetBlend(kKitBlendAlpha, 170);
+    KitDrawBox(0, 442, 346, 480, KitColor(0, 0, 0), 1);
+    KitSetBlend(kKitBlendNone, 255);
+    KitDrawText(8, 446, lines[0].c_str(), KitColor(235, 235, 245));
+    KitDrawText(8, 463, lines[1].c_str(), KitColor(235, 235, 245));
+}
+
 void DrawSelectFrame(const ClassicSelectState& state, const GameRecords& game, const SelectVisit& visit) {
     KitSetBlend(kKitBlendNone, 255);
     KitDrawImage(0, 0, state.background, 0);
@@ -147,6 +161,7 @@ void DrawSelectFrame(const ClassicSelectState& state, const GameRecords& game, c
     KitDrawBox(70, 220, 340, 430, KitColor(0, 0, 0), 1);
     DrawList(state, game, visit);
     if (visit.redraw) DrawChartPanel(state, game, visit);
+    DrawClassicSelectHint();
 }
 
 // Step 4 of a drawn frame: the list comes to rest 5 pixels a frame, drawn once more at rest.
