@@ -1,6 +1,8 @@
 // Option screen rules: item tables, value cycles, texts, key-repeat pause, visible rows, capture.
 #include "menus/option_rules.h"
 
+#include "kit/text_encoding.h"
+
 #include <cstdio>
 
 namespace {
@@ -67,7 +69,12 @@ bool ValidItem(int item) { return item >= 0 && item < kOptionItemCount; }
 
 }  // namespace
 
+bool PlayerNameAccepted(const std::string& utf8) {
+    return IsValidUtf8(utf8) && FitsCp932(utf8) && Utf8ToCp932(utf8).size() <= kPlayerNameMaxBytes;
+}
+
 const char* OptionItemName(int item) {
+    if (item == kNameItem) return "NAME";
     if (!ValidItem(item)) return "";
     if (IsBindingItem(item)) return kFunctionNames[item - kFirstBindingItem];
     if (item == kDelayConfigItem) return "DELAYCONFIG";
@@ -158,7 +165,10 @@ std::string BindingNameText(const ButtonBinding& binding) {
     }
 }
 
-OptionHelp OptionHelpLines(int item) { return ValidItem(item) ? Items()[item].help : OptionHelp{}; }
+OptionHelp OptionHelpLines(int item) {
+    if (item == kNameItem) return {"プレイヤーの名前(Shift_JISで8バイトまで)", "Enterで入力を始め、Enterで決定、Escで取り消し"};
+    return ValidItem(item) ? Items()[item].help : OptionHelp{};
+}
 
 const std::vector<int>& OptionPageItems(int page) {
     static const std::array<std::vector<int>, kOptionPageCount> pages = {{
@@ -167,7 +177,7 @@ const std::vector<int>& OptionPageItems(int page) {
         {4, 5, 11, 12, 13, 16},
         {8, 7},
         {24, 25, 26, 27, 28, 29, 30, 31, 32, 33},
-        {14, 15, 35, 36, 37, 38, 17, 18, 19, 20, 34, 21, 22},
+        {14, 15, 35, 36, 37, 38, 17, 18, 19, 20, 34, 21, 22, kNameItem},
     }};
     static const std::vector<int> none;
     return page >= 0 && page < kOptionPageCount ? pages[page] : none;

@@ -71,9 +71,11 @@ TEST(OptionPages, EveryPageItemIsNamedAndHiddenItemsAreOnNoPage) {
     for (int page = 0; page < kOptionPageCount; ++page) {
         for (const int item : OptionPageItems(page)) onPages.push_back(item);
     }
-    EXPECT_EQ(onPages.size(), 4u + 2 + 6 + 2 + 10 + 13);
+    // The last page also holds NAME, the player's name, after the thirteen settings.
+    EXPECT_EQ(onPages.size(), 4u + 2 + 6 + 2 + 10 + 14);
     for (const int hidden : {1, 6}) EXPECT_EQ(std::count(onPages.begin(), onPages.end(), hidden), 0);
-    EXPECT_EQ(OptionPageItems(5).size(), 13u);
+    EXPECT_EQ(OptionPageItems(5).size(), 14u);
+    EXPECT_STREQ(OptionItemName(OptionPageItems(5)[13]), "NAME");
     EXPECT_STREQ(OptionItemName(OptionPageItems(4)[5]), "PICK(UP)");
     EXPECT_STREQ(OptionItemName(OptionPageItems(5)[10]), "DELAYCONFIG");
     EXPECT_STREQ(OptionHelpLines(8).line2, "SRAN+は補正なしSRAN仕様");

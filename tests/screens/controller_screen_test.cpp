@@ -352,3 +352,41 @@ TEST(DefaultBindings, StartIsQSelectIsWWailingIsSpace) {
     EXPECT_STREQ(KeyboardKeyTable[b[kFuncSelect].value].name, "W");
     EXPECT_STREQ(KeyboardKeyTable[b[kFuncWailing].value].name, "Space");
 }
+
+namespace {
+
+std::string Press(long frame, const char* key) {
+    return FrameLine(frame, std::string("key down ") + key) + FrameLine(frame + 1, std::string("key up ") + key);
+}
+
+// Title -> OPTION (three steps down), the last page (five pages right), its last row NAME.
+std::string IntoNameRow() {
+    std::string s = Press(10, "Down") + Press(20, "Down") + Press(30, "Down") + Press(50, "Enter");
+    for (int i = 0; i < 5; ++i) s += Press(120 + 30 * i, "Right");
+    for (int i = 0; i < 13; ++i) s += Press(270 + 4 * i, "Down");
+    return s;
+}
+
+}  // namespace
+
+// NAME on the last option page: typed text up to 8 Shift_JIS bytes, a character without a
+// Shift_JIS form refused; the save choice writes it to conf/set.conf.
+TEST(NameOption, TypedNameIsRefusedWhereItMustBeAndSavedToSetConf) {
+    const std::string root = sh::MakeProgramFolder("controller-name", {false, true});
+    sh::RunOptions run;
+    run.script = IntoNameRow() + Press(400, "Enter") + "410 text Ab\n420 text 名前\n430 text ☃\n440 text xyzwv\n" +
+                 Press(450, "Enter") + Press(480, "Esc") + Press(540, "Enter");
+    run.maxFrames = 640;
+    run.captureFrames = "435,470";
+    const sh::RunResult result = sh::RunGameHeadless(root, run);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    // "Ab名前xy": A b, 名 (96 BC), 前 (91 4F), x y: eight bytes; the snowman and "zwv" were refused.
+    EXPECT_EQ(sh::ReadText(root + "/conf/set.conf"), "NewVer=Fretmania VX\r\nName=Ab\x96\xbc\x91\x4fxy");
+    // While typing, the refusal is said under the rows in red.
+    const sh::Picture typing = sh::LoadPicture(sh::CapturePath(result, 435));
+    ASSERT_TRUE(typing.ok());
+    int red = 0;
+    for (int y = 390; y < 410; ++y)
+        for (int x = 200; x < 440; ++x) red += (typing.at(x, y) >> 16) > 200 && ((typing.at(x, y) >> 8) & 255) < 160;
+    EXPECT_GT(red, 100) << "no refusal note";
+}
