@@ -390,3 +390,54 @@ TEST(NameOption, TypedNameIsRefusedWhereItMustBeAndSavedToSetConf) {
         for (int x = 200; x < 440; ++x) red += (typing.at(x, y) >> 16) > 200 && ((typing.at(x, y) >> 8) & 255) < 160;
     EXPECT_GT(red, 100) << "no refusal note";
 }
+
+namespace {
+
+// Pixels of the title's background strip above the logo that differ from img/top_bg.png.
+int DiffersFromTitleStrip(const sh::Picture& frame) {
+    const sh::Picture background = sh::LoadPicture(sh::ContentDir() + "/img/top_bg.png");
+    EXPECT_TRUE(background.ok() && frame.ok());
+    if (!background.ok() || !frame.ok()) return -1;
+    int n = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 640; ++x) n += frame.at(x, y) != background.at(x, y) ? 1 : 0;
+    return n;
+}
+
+}  // namespace
+
+// Esc (or SELECT) on the title moves to EXIT; a second Esc chooses it and the program ends.
+TEST(TitleController, EscMovesToExitAndASecondEscChoosesIt) {
+    const std::string root = sh::MakeProgramFolder("controller-title-esc", {false, true});
+    sh::RunOptions once;
+    once.script = Press(10, "Esc");
+    once.maxFrames = 100;
+    once.captureFrames = "60";
+    const sh::RunResult first = sh::RunGameHeadless(root, once);
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_TRUE(sh::Exists(sh::CapturePath(first, 60))) << "one Esc ended the program";
+
+    BindJoypad(root);   // SELECT is joypad button 9
+    sh::RunOptions twice;
+    twice.script = FrameLine(10, "pad down 9") + FrameLine(11, "pad up 9") + FrameLine(30, "pad down 9") +
+                   FrameLine(31, "pad up 9");
+    twice.maxFrames = 300;
+    twice.captureFrames = "20,200";
+    const sh::RunResult second = sh::RunGameHeadless(root, twice);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    EXPECT_TRUE(sh::Exists(sh::CapturePath(second, 20)));
+    EXPECT_FALSE(sh::Exists(sh::CapturePath(second, 200))) << "the second SELECT did not choose EXIT";
+}
+
+// A click on an entry chooses it as Enter would: CLASSIC PLAY leaves the title.
+TEST(TitleController, ClickOnAnEntryChoosesIt) {
+    const std::string root = sh::MakeProgramFolder("controller-title-click");
+    sh::RunOptions run;
+    run.script = "5 mouse move 500 300\n10 mouse down left\n11 mouse up left\n";
+    run.maxFrames = 120;
+    run.captureFrames = "8,100";
+    const sh::RunResult result = sh::RunGameHeadless(root, run);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(DiffersFromTitleStrip(sh::LoadPicture(sh::CapturePath(result, 8))), 0);
+    EXPECT_GT(DiffersFromTitleStrip(sh::LoadPicture(sh::CapturePath(result, 100))), 1000) << "still on the title";
+}
