@@ -119,10 +119,12 @@ int RunGame(const CommandLine& commandLine) {
         if (error.empty() && IsFiveButtonChart(selection.chartCode)) {
             // A retry chosen in the pause leaves the scene at 7: the same chart once more.
             sceneId = 7;
-            while (sceneId == 7 && KitPumpMessages() == 0) RunPlayScreen(*play, sceneId, selection, *game);
+            do RunPlayScreen(*play, sceneId, selection, *game);
+            while (sceneId == 7);
         } else if (error.empty()) {
             sceneId = 6;
-            while (sceneId == 6 && KitPumpMessages() == 0) RunClassicPlay(selection, sceneId, *game);
+            do RunClassicPlay(selection, sceneId, *game);
+            while (sceneId == 6);
         } else {
             std::fprintf(stderr, "PlektoraVX: %s\n", error.c_str());
             exitCode = 2;

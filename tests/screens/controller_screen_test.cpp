@@ -441,3 +441,45 @@ TEST(TitleController, ClickOnAnEntryChoosesIt) {
     EXPECT_EQ(DiffersFromTitleStrip(sh::LoadPicture(sh::CapturePath(result, 8))), 0);
     EXPECT_GT(DiffersFromTitleStrip(sh::LoadPicture(sh::CapturePath(result, 100))), 1000) << "still on the title";
 }
+
+// Classic play pauses the same way: START opens the menu, the clock stands still, and Continue
+// gives the judgements of the same play without the pause.
+TEST(PauseScreen, ClassicContinueIsJudgedAsWithoutThePause) {
+    auto makeFolder = [](const std::string& name) {
+        const std::string root = sh::MakeProgramFolder(name, {false, true});
+        const std::string dir = root + "/data/Zz Extra/Open Four/";
+        std::system(("mkdir -p '" + dir + "'").c_str());
+        sh::WriteText(dir + "conf.txt", "ExtO3=9\r\n");
+        sh::WriteText(dir + "ExtO3.dat", "bpm=120\r\nnote=k4k4k4k4;\r\n");
+        return root;
+    };
+    // Open notes at 930, 1430, 1930 and 2430 ms, picked with nothing held (PICK(UP) is X).
+    std::string picks;
+    for (const int t : {930, 1430, 1930, 2430})
+        picks += "play " + std::to_string(t) + " key down X\nplay " + std::to_string(t + 50) + " key up X\n";
+    auto classicRun = [](const std::string& script) {
+        sh::RunOptions run;
+        run.script = script;
+        run.maxFrames = 900;
+        run.extraArgs = {"--play", "Zz Extra/Open Four", "--chart", "ExtO3"};
+        return run;
+    };
+    auto resultLine = [](const std::string& output) {
+        const size_t at = output.find("classic result:");
+        return at == std::string::npos ? std::string() : output.substr(at, output.find('\n', at) - at);
+    };
+    const sh::RunResult plain = sh::RunGameHeadless(makeFolder("pause-classic-plain"), classicRun(picks));
+    ASSERT_NE(resultLine(plain.output), "") << plain.output;
+    EXPECT_NE(resultLine(plain.output).find("perfect 4 "), std::string::npos) << plain.output;
+
+    const sh::RunResult probe =
+        sh::RunGameHeadless(makeFolder("pause-classic-probe"), classicRun(InPlayOrder(picks + "play 1680 key down Q\n")));
+    const PauseLine at = FirstPause(probe.output);
+    ASSERT_GT(at.frame, 0) << probe.output;
+    ASSERT_GE(at.clockMs, 1680);
+    ASSERT_LT(at.clockMs, 1900);
+    const sh::RunResult paused =
+        sh::RunGameHeadless(makeFolder("pause-classic"), classicRun(PauseKeys(at.frame, 0, at.frame + 90) + picks));
+    EXPECT_NE(paused.output.find("pause: continue after 1500 ms"), std::string::npos) << paused.output;
+    EXPECT_EQ(resultLine(paused.output), resultLine(plain.output));
+}
