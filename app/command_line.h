@@ -15,6 +15,7 @@ struct CommandLine {
     int speedTenths = 10;        // --speed TENTHS (with --chart-info)
     bool update = false;         // --update: version check and self-update without a window
     bool delayConfig = false;    // --delay-config: the delay calibration, saved to conf/seq.conf
+    std::string captureAudio;    // --capture-audio FILE.wav (headless): what the sound device plays
     std::string error;           // set when the options cannot be read
 };
 
