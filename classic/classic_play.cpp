@@ -213,7 +213,7 @@ void RunClassicPlay(const PlaySelection& selection, int& sceneId, GameRecords& g
     }
     if (end == LoopEnd::kStageFailed) {
         ShowStageFailed();
-    } else if (end != LoopEnd::kEscape && end != LoopEnd::kRetry) {
+    } else if (end != LoopEnd::kEscape) {
         state.judge.maxCombo = std::max(state.judge.maxCombo, state.judge.combo);
         const int32_t* c = state.judge.counts;
         if (c[0] + c[1] + c[2] + c[3] + c[4] > 0) ShowResult(state.judge);
