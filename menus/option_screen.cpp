@@ -9,6 +9,7 @@
 #include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "menus/menu_aliases.h"
+#include "menus/option_rows.h"
 #include "menus/option_rules.h"
 
 namespace {
@@ -99,6 +100,19 @@ void DrawOptionBase(double pagePosition) {
     KitSetBlend(kKitBlendNone, 0);
 }
 
+// Triangles right of the rows when a page has rows above or below those shown.
+void DrawScrollMarks(const OptionRowLayout& layout, int xOffset) {
+    const int x = 596 + xOffset;
+    if (layout.moreAbove) {
+        const int top = OptionRowBottomY(layout, layout.firstShown) - 20;
+        KitDrawTriangle(x, top + 12, x + 12, top + 12, x + 6, top, Pink(), 1);
+    }
+    if (layout.moreBelow) {
+        const int bottom = OptionRowBottomY(layout, layout.firstShown + layout.shownCount - 1);
+        KitDrawTriangle(x, bottom - 12, x + 12, bottom - 12, x + 6, bottom, Pink(), 1);
+    }
+}
+
 struct RowsLook {
     int xOffset = 0;
     int alpha = 255;
@@ -109,12 +123,13 @@ struct RowsLook {
 void DrawRows(const OptionVisit& visit, int page, const RowsLook& look) {
     const std::vector<int>& items = OptionPageItems(page);
     const int cursor = g_memory.cursorRow[page];
-    const int first = OptionFirstShownRow(cursor);
     const int n = static_cast<int>(items.size());
+    const OptionRowLayout layout = OptionRowsLayout(n, cursor);
+    const int first = layout.firstShown;
     KitSetBlend(kKitBlendAlpha, look.alpha);
-    for (int j = first; j < n && j < first + kMaxVisibleOptionRows; ++j) {
+    for (int j = first; j < first + layout.shownCount; ++j) {
         const int x = look.xOffset;
-        const int y = 140 + 25 * (j - first) + (look.yOffsets != nullptr ? look.yOffsets[j] : 0);
+        const int y = OptionRowBottomY(layout, j) + (look.yOffsets != nullptr ? look.yOffsets[j] : 0);
         const bool current = j == cursor && !look.namesOnly;
         const uint32_t fill = RowColour(j);
         KitDrawBox(50 + x, y - 20, 590 + x, y, current && !visit.edit ? Pink() : fill, 1);
@@ -124,6 +139,7 @@ void DrawRows(const OptionVisit& visit, int page, const RowsLook& look) {
         KitDrawBox(50 + x, y - 20, 320 + x, y, TextGrey(), 0);
         KitDrawBox(320 + x, y - 20, 590 + x, y, TextGrey(), 0);
     }
+    if (!look.namesOnly) DrawScrollMarks(layout, look.xOffset);
     KitSetBlend(kKitBlendNone, 0);
 }
 
@@ -141,10 +157,11 @@ void DrawOptionFrame(const OptionVisit& visit) {
     DrawHelp(visit, CurrentItem());
 }
 
-// The current row's value cell, where a typed name shows.
+// The bottom edge of the current row, whose value cell shows a typed name.
 int CurrentRowY() {
     const int cursor = g_memory.cursorRow[g_memory.page];
-    return 140 + 25 * (cursor - OptionFirstShownRow(cursor));
+    const int rows = static_cast<int>(OptionPageItems(g_memory.page).size());
+    return OptionRowBottomY(OptionRowsLayout(rows, cursor), cursor);
 }
 
 // Typing the name: the row's value cell shows the text and a caret; a character without a
@@ -186,7 +203,11 @@ void RunNameEntry(OptionVisit& visit) {
             const int caretX = textX + KitTextWidthFont(before.c_str(), visit.font);
             KitDrawBox(caretX, y - 17, caretX + 1, y - 3, TextGrey(), 1);
         }
-        if (!visit.nameNote.empty()) DrawCentred(320, 395, visit.nameNote, KitColor(255, 120, 120), visit.font);
+        if (!visit.nameNote.empty()) {
+            // Just above the value cell, over the row before it while the note shows.
+            KitDrawBox(320, y - 42, 590, y - 22, KitColor(30, 10, 20), 1);
+            DrawCentred(455, y - 39, visit.nameNote, KitColor(255, 120, 120), visit.font);
+        }
         KitPresent();
     }
     visit.nameNote.clear();

@@ -382,12 +382,13 @@ TEST(NameOption, TypedNameIsRefusedWhereItMustBeAndSavedToSetConf) {
     ASSERT_EQ(result.exitCode, 0) << result.output;
     // "Ab名前xy": A b, 名 (96 BC), 前 (91 4F), x y: eight bytes; the snowman and "zwv" were refused.
     EXPECT_EQ(sh::ReadText(root + "/conf/set.conf"), "NewVer=Fretmania VX\r\nName=Ab\x96\xbc\x91\x4fxy");
-    // While typing, the refusal is said under the rows in red.
+    // While typing, the refusal is said in red just above the name's value cell (the last of the
+    // page's 14 rows, 20 pixels apart: bottom edge at y 400).
     const sh::Picture typing = sh::LoadPicture(sh::CapturePath(result, 435));
     ASSERT_TRUE(typing.ok());
     int red = 0;
-    for (int y = 390; y < 410; ++y)
-        for (int x = 200; x < 440; ++x) red += (typing.at(x, y) >> 16) > 200 && ((typing.at(x, y) >> 8) & 255) < 160;
+    for (int y = 358; y < 378; ++y)
+        for (int x = 320; x < 590; ++x) red += (typing.at(x, y) >> 16) > 200 && ((typing.at(x, y) >> 8) & 255) < 160;
     EXPECT_GT(red, 100) << "no refusal note";
 }
 
