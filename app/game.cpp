@@ -10,6 +10,7 @@
 #include "kit/kit.h"
 #include "library/library_scan_screen.h"
 #include "library/skill_summary.h"
+#include "menus/menu_aliases.h"
 #include "menus/option_screen.h"
 #include "menus/song_select.h"
 #include "menus/title_screen.h"
@@ -111,6 +112,7 @@ int RunGame(const CommandLine& commandLine) {
     game->ScreenSnapshot = KitMakeImage(640, 480, 0);
     LoadSharedSounds(game->sounds);
     RunLibraryScan(*game);
+    ApplyMenuKeyAliases(game->bindings);
 
     int exitCode = 0;
     if (!commandLine.playSong.empty()) {
@@ -119,11 +121,14 @@ int RunGame(const CommandLine& commandLine) {
         const std::string error =
             FindPlaySelection(game->library, commandLine.playSong, commandLine.playChart, selection);
         if (error.empty() && IsFiveButtonChart(selection.chartCode)) {
+            // A retry chosen in the pause leaves the scene at 7: the same chart once more.
             sceneId = 7;
-            RunPlayScreen(*play, sceneId, selection, *game);
+            do RunPlayScreen(*play, sceneId, selection, *game);
+            while (sceneId == 7);
         } else if (error.empty()) {
             sceneId = 6;
-            RunClassicPlay(selection, sceneId, *game);
+            do RunClassicPlay(selection, sceneId, *game);
+            while (sceneId == 6);
         } else {
             std::fprintf(stderr, "PlektoraVX: %s\n", error.c_str());
             exitCode = 2;

@@ -1,6 +1,7 @@
 // Loading image and the shared "hit any key" pause.
 #include "app/shared_helpers.h"
 
+#include "app/prompts.h"
 #include "kit/kit.h"
 
 #include <string>
@@ -59,4 +60,13 @@ void RunPlaceholderScreen(const char* name) {
         KitPresent();
     }
     KitSetFontSize(12);
+}
+
+void DrawPromptLine(const char* text, int y) {
+    KitSetFontSize(12);
+    const int width = KitTextWidth(text);
+    KitSetBlend(kKitBlendAlpha, 170);
+    KitDrawBox(640 - width - 16, y - 3, 640, y + 15, KitColor(0, 0, 0), 1);
+    KitSetBlend(kKitBlendNone, 0);
+    KitDrawText(640 - width - 8, y, text, KitColor(235, 235, 245));
 }

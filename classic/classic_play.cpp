@@ -10,8 +10,10 @@
 #include "app/shared_helpers.h"
 #include "classic/classic_load.h"
 #include "classic/classic_press.h"
+#include "classic/classic_pause.h"
 #include "classic/classic_result.h"
 #include "classic/classic_screens.h"
+#include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "menus/bindings_input.h"
 #include "play/chart_load.h"
@@ -36,7 +38,7 @@ int& AnimationCell() {
     return cell;
 }
 
-enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed };
+enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed, kRetry };
 
 // Leaving, on every path: the music and the chart go, the loading image shows for 200 ms.
 void LeaveClassicPlay(ClassicPlayState& state, int& sceneId) {
@@ -155,8 +157,20 @@ void JudgeFrame(ClassicPlayState& state) {
 
 LoopEnd RunFrameLoop(ClassicPlayState& state, const GameRecords& game) {
     const Settings& s = game.settings;
+    // In play the buttons play: no controller function stands in for a menu key.
+    const KitKeyAliasScope aliases(kKitAliasNone);
+    PauseRequest pause{IsFunctionDown(game.bindings, kFuncStart) != 0};
     while (true) {
         if (PlayFinished(state)) return LoopEnd::kSongEnd;
+        if (PausePressed(pause, IsFunctionDown(game.bindings, kFuncStart) != 0)) {
+            const PauseChoice choice = PauseClassicPlay(state, game.ScreenSnapshot);
+            if (choice == PauseChoice::kRetry) return LoopEnd::kRetry;
+            if (choice == PauseChoice::kQuit) return LoopEnd::kEscape;
+            if (choice == PauseChoice::kWindowClosed) return LoopEnd::kWindowClosed;
+            pause.startWasDown = true;
+            // Presses made in the pause menu are not picks: the play reads on from the input as it is now.
+            StartStampedInput(state.stamped);
+        }
         const int32_t now = KitNow();
         state.clockMs = now - state.clockStartMs;
         ++state.frameCounter;
@@ -214,8 +228,14 @@ void RunClassicPlay(const PlaySelection& selection, int& sceneId, GameRecords& g
     const LoopEnd end = RunFrameLoop(state, game);
     KitScriptPlayClock(-1);
     KitStopSound(state.music);
-    static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed"};
+    static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed", "retry"};
     KitDebugPrint("classic play: ended by %s at clock %d", kEndNames[static_cast<int>(end)], state.clockMs);
+    if (end == LoopEnd::kRetry) {
+        // The same chart again from its beginning: the scene loop runs the play once more.
+        LeaveClassicPlay(state, sceneId);
+        sceneId = 6;
+        return;
+    }
     if (end == LoopEnd::kStageFailed) {
         ShowStageFailed();
     } else if (end != LoopEnd::kEscape) {

@@ -1,5 +1,9 @@
 // The one-frame classic result: counts and shares, maximum combo, rank picture, skill rate and the
 // score with its completion bonuses. Nothing is stored.
+#include <string>
+
+#include "app/prompts.h"
+#include "app/shared_helpers.h"
 #include "classic/classic_result.h"
 #include "classic/classic_screens.h"
 #include "kit/kit.h"
@@ -12,12 +16,14 @@ constexpr int kRankCells = 7;
 struct RankImages {
     bool loaded = false;
     int cells[kRankCells] = {-1, -1, -1, -1, -1, -1, -1};
+    int background = -1;
 };
 
 const RankImages& Ranks() {
     static RankImages images;
     if (!images.loaded) {
         KitLoadImageCells("img/call2.png", kRankCells, 2, 4, 176, 176, images.cells);
+        images.background = KitLoadImage("img/classic_result_bg.png");
         images.loaded = true;
     }
     return images;
@@ -34,6 +40,7 @@ void ShowClassicResult(int32_t perfect, int32_t great, int32_t good, int32_t poo
                        int64_t score) {
     const RankImages& ranks = Ranks();
     KitClearScreen();
+    KitDrawImage(0, 0, ranks.background, 0);
     const ClassicResultNumbers r = ComputeClassicResult(ClassicCounts{perfect, great, good, poor, miss, maxCombo, score});
     KitDrawImage(50, 50, ranks.cells[r.rankCell], 1);
     KitSetFontSize(20);
@@ -47,6 +54,7 @@ void ShowClassicResult(int32_t perfect, int32_t great, int32_t good, int32_t poo
                       ClassicLeadSpaces(static_cast<int64_t>(r.skillRate), 2).c_str(), r.skillRate);
     KitSetFontSize(12);
     KitDrawText(430, 460, "Enterキーで次の画面に移ります", KitColor(255, 255, 255));
+    DrawPromptLine((std::string(kPromptConfirm) + "  次へ").c_str(), 438);
     KitSetFontSize(28);
     KitDrawTextFormat(70, 370, KitColor(255, 255, 255), "SCORE%s%lld", ClassicLeadSpaces(r.finalScore, 10).c_str(),
                       static_cast<long long>(r.finalScore));

@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "app/prompts.h"
 #include "app/shared_helpers.h"
 #include "classic/classic_screens.h"
 #include "classic/classic_select_rules.h"
+#include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
@@ -137,6 +139,19 @@ void DrawChartPanel(const ClassicSelectState& state, const GameRecords& game, co
     }
 }
 
+// What to press, in two lines under the chart panel (the list fills the right side).
+void DrawClassicSelectHint() {
+    const std::string lines[2] = {
+        std::string(kPromptCursor) + " 選曲   " + kPromptConfirm + " 決定   " + kPromptBack + " 戻る",
+        "R パート   G 難易度   (コントローラーは R / G + ピック)"};
+    KitSetFontSize(12);
+    KitSetBlend(kKitBlendAlpha, 170);
+    KitDrawBox(0, 442, 346, 480, KitColor(0, 0, 0), 1);
+    KitSetBlend(kKitBlendNone, 255);
+    KitDrawText(8, 446, lines[0].c_str(), KitColor(235, 235, 245));
+    KitDrawText(8, 463, lines[1].c_str(), KitColor(235, 235, 245));
+}
+
 void DrawSelectFrame(const ClassicSelectState& state, const GameRecords& game, const SelectVisit& visit) {
     KitSetBlend(kKitBlendNone, 255);
     KitDrawImage(0, 0, state.background, 0);
@@ -146,6 +161,7 @@ void DrawSelectFrame(const ClassicSelectState& state, const GameRecords& game, c
     KitDrawBox(70, 220, 340, 430, KitColor(0, 0, 0), 1);
     DrawList(state, game, visit);
     if (visit.redraw) DrawChartPanel(state, game, visit);
+    DrawClassicSelectHint();
 }
 
 // Step 4 of a drawn frame: the list comes to rest 5 pixels a frame, drawn once more at rest.
@@ -187,15 +203,19 @@ void RunClassicSongSelect(int& sceneId, PlaySelection& selection, GameRecords& g
     auto currentLevels = [&]() { return LevelsOf(EntrySong(game, state.list[state.cursor])); };
     state.chartCode = FixClassicChart(currentLevels(), state.chartCode);
 
+    // START and SELECT stand in for Enter and Esc; R and G keep their meaning with the pick.
+    const KitKeyAliasScope aliases(kKitAliasConfirm);
+    ClassicNeckTap tap{IsFunctionDown(game.bindings, kFuncR) != 0, IsFunctionDown(game.bindings, kFuncG) != 0, true};
     while (KitPumpMessages() == 0) {
         const bool pick = IsFunctionDown(game.bindings, kFuncPickUp) || IsFunctionDown(game.bindings, kFuncPickDown);
         const bool r = IsFunctionDown(game.bindings, kFuncR) != 0;
         const bool g = IsFunctionDown(game.bindings, kFuncG) != 0;
-        if (KitKeyDown(KitKey::Up) == 1 && visit.scrollOffset == 0) {
+        const int tapStep = ClassicNeckTapStep(tap, r, g, pick);
+        if ((KitKeyDown(KitKey::Up) == 1 || tapStep < 0) && visit.scrollOffset == 0) {
             state.cursor = (state.cursor - 1 + count) % count;
             visit.scrollOffset = -kClassicRowPitch;
         }
-        if (KitKeyDown(KitKey::Down) == 1 && visit.scrollOffset == 0) {
+        if ((KitKeyDown(KitKey::Down) == 1 || tapStep > 0) && visit.scrollOffset == 0) {
             state.cursor = (state.cursor + 1) % count;
             visit.scrollOffset = kClassicRowPitch;
         }

@@ -50,3 +50,16 @@ std::vector<ClassicListEntry> BuildClassicList(const std::vector<std::vector<boo
     }
     return list;
 }
+
+int ClassicNeckTapStep(ClassicNeckTap& tap, bool r, bool g, bool pick) {
+    if (pick && (r || g)) tap.picked = true;
+    int step = 0;
+    if (!tap.picked) {
+        if (tap.rWasDown && !r) step = -1;
+        else if (tap.gWasDown && !g) step = 1;
+    }
+    tap.rWasDown = r;
+    tap.gWasDown = g;
+    if (!r && !g) tap.picked = false;
+    return step;
+}

@@ -30,3 +30,14 @@ std::vector<ClassicListEntry> BuildClassicList(const std::vector<std::vector<boo
 // The list's scroll: 35 pixels a row, moving 5 pixels a drawn frame towards 0.
 constexpr int kClassicRowPitch = 35;
 constexpr int kClassicScrollStep = 5;
+
+// R and G on the controller: held with the pick they change the part and the difficulty; tapped
+// alone (let go without a pick while held) they move the cursor up (R) or down (G), so the neck
+// buttons' meaning with the pick wins and the cursor moves only when that meaning was not used.
+struct ClassicNeckTap {
+    bool rWasDown = false;
+    bool gWasDown = false;
+    bool picked = false;    // the pick was struck while R or G was held
+};
+// Returns -1 (cursor up), 1 (down) or 0 for this frame's R, G and pick.
+int ClassicNeckTapStep(ClassicNeckTap& tap, bool r, bool g, bool pick);

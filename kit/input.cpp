@@ -10,6 +10,7 @@
 
 #include "kit/frame_internal.h"
 #include "kit/input_stamps.h"
+#include "kit/key_alias.h"
 
 namespace kitf {
 namespace {
@@ -348,13 +349,16 @@ void PadHandleHat(int instanceId, int hat, int sdlHatValue) {
     NotePadChange();
 }
 
+// The key itself, without its stand-ins (kit/key_alias.cpp).
+bool RawKeyDown(int scanCode) { return scanCode > 0 && scanCode <= 255 && In().keys[size_t(scanCode)] != 0; }
+
 }  // namespace kitf
 
 using namespace kitf;
 
 int KitKeyDown(int scanCode) {
     if (scanCode <= 0 || scanCode > 255) return 0;
-    return In().keys[size_t(scanCode)] != 0 ? 1 : 0;
+    return In().keys[size_t(scanCode)] != 0 || KitKeyAliasDown(scanCode) ? 1 : 0;
 }
 
 int KitAnyInput(int checkFlags) {

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 
+#include "app/prompts.h"
+#include "app/shared_helpers.h"
 #include "kit/kit.h"
 #include "library/records.h"
 #include "play/result_numbers.h"
@@ -202,6 +204,7 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
         UpdateTimingPanel(timingPanel, game);
         KitClearScreen();
         drawPanels(counter);
+        if (counter == 99) DrawPromptLine((std::string(kPromptConfirm) + "  次へ").c_str());
         KitPresent();
     }
     const int32_t fadeStart = KitNow();

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/prompts.h"
+#include "app/shared_helpers.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "library/skill_colours.h"
@@ -14,8 +16,9 @@ namespace {
 
 constexpr int kNameMaxPx = 230;
 
-// The total's letter sheet stays loaded for the run.
+// The total's letter sheet and the background stay loaded for the run.
 int g_letters[kSkillLetterColumns * kSkillLetterRows];
+int g_background = -1;
 bool g_lettersLoaded = false;
 
 std::vector<SkillSong> SongsOf(const SongLibrary& library) {
@@ -77,6 +80,7 @@ void RunSkillSummary(GameRecords& game) {
     if (!g_lettersLoaded) {
         KitLoadImageCells("img/skillcolor.png", kSkillLetterColumns * kSkillLetterRows, kSkillLetterColumns,
                           kSkillLetterRows, 8, 16, g_letters);
+        g_background = KitLoadImage("img/skill_bg.png");
         g_lettersLoaded = true;
     }
     const SkillSums sums = ComputeSkillSums(SongsOf(game.library));
@@ -84,9 +88,14 @@ void RunSkillSummary(GameRecords& game) {
     const int tier = SkillTier(sums.total);
     const uint32_t white = KitColor(255, 255, 255);
     SkillScroll scroll;
+    // Opens on the list that has songs: NEW is empty when only old songs were played.
+    scroll.listShown = SkillOpeningList(sums.newCount, sums.oldCount);
+    const std::string hint = std::string(kPromptSides) + " NEW / OLD  " + kPromptCursor + " スクロール  " + kPromptBack +
+                             " 戻る";
 
     while (KitPumpMessages() == 0) {
         KitClearScreen();
+        KitDrawImage(0, 0, g_background, 0);
         KitDrawTextFontFormat(100, 10, white, font, "%s", "SKILL");
         DrawTotal(sums.total, tier);
         KitDrawTextFontFormat(250, 10, white, font, "NEW %7.2lf", sums.newSum / 100.0);
@@ -101,6 +110,7 @@ void RunSkillSummary(GameRecords& game) {
         KitDrawTextFont(120, 45, scroll.listShown == 1 ? "[OldSong]" : " OldSong ", scroll.listShown == 1 ? red : grey,
                         font);
         DrawRows(game.library, scroll, font);
+        DrawPromptLine(hint.c_str(), 44);
         KitPresent();
         if (delay > 0) KitWait(delay);
         if (KitKeyDown(KitKey::Esc) != 0) break;

@@ -75,3 +75,5 @@ SkillRgb SkillDifficultyColour(int chartCode) {
     if (chartCode < 15) return {255, 0, 100};
     return {200, 0, 255};
 }
+
+int SkillOpeningList(int countNew, int countOld) { return countNew == 0 && countOld > 0 ? 1 : 0; }

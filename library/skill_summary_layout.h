@@ -37,6 +37,8 @@ struct SkillScroll {
 };
 // Returns the pause after this frame in ms (0 when no key acted). listCount(list) gives the number
 // of songs listed in a list.
+// The list shown first: the new songs, unless only old songs are listed.
+int SkillOpeningList(int countNew, int countOld);
 int UpdateSkillScroll(SkillScroll& state, bool leftOrRight, bool up, bool down, int countNew, int countOld);
 
 // "Nov", "Reg", "Exp", "Mst" and "G" / "B" of a five-button chart code.

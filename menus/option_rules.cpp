@@ -1,6 +1,8 @@
 // Option screen rules: item tables, value cycles, texts, key-repeat pause, visible rows, capture.
 #include "menus/option_rules.h"
 
+#include "kit/text_encoding.h"
+
 #include <cstdio>
 
 namespace {
@@ -70,7 +72,12 @@ bool ValidItem(int item) { return item >= 0 && item < kOptionItemCount; }
 
 }  // namespace
 
+bool PlayerNameAccepted(const std::string& utf8) {
+    return IsValidUtf8(utf8) && FitsCp932(utf8) && Utf8ToCp932(utf8).size() <= kPlayerNameMaxBytes;
+}
+
 const char* OptionItemName(int item) {
+    if (item == kNameItem) return "NAME";
     if (!ValidItem(item)) return "";
     if (IsBindingItem(item)) return kFunctionNames[item - kFirstBindingItem];
     if (item == kDelayConfigItem) return "DELAYCONFIG";
@@ -129,7 +136,42 @@ std::string BindingValueText(const ButtonBinding& binding) {
     return text;
 }
 
-OptionHelp OptionHelpLines(int item) { return ValidItem(item) ? Items()[item].help : OptionHelp{}; }
+namespace {
+std::string HatName(int32_t angle) {
+    static const struct { int32_t angle; const char* arrows; } kHat[] = {
+        {0, "↑"}, {4500, "↑→"}, {9000, "→"}, {13500, "↓→"}, {18000, "↓"}, {22500, "↓←"}, {27000, "←"}, {31500, "↑←"}};
+    for (const auto& h : kHat)
+        if (h.angle == angle) return std::string("Hat ") + h.arrows;
+    return "Hat " + std::to_string(angle / 100) + "°";
+}
+
+// The kit's joypad mask: bits 0..3 the stick (down, left, right, up), then button 1, 2, ...
+std::string PadMaskName(int32_t mask) {
+    static const char* const kStick[4] = {"Stick ↓", "Stick ←", "Stick →", "Stick ↑"};
+    std::string name;
+    for (int bit = 0; bit < 31; ++bit) {
+        if ((static_cast<uint32_t>(mask) >> bit & 1u) == 0) continue;
+        if (!name.empty()) name += " + ";
+        name += bit < 4 ? kStick[bit] : "Joypad button " + std::to_string(bit - 3);
+    }
+    return name.empty() ? "Joypad (none)" : name;
+}
+}  // namespace
+
+std::string BindingNameText(const ButtonBinding& binding) {
+    switch (binding.kind) {
+        case 0: return HatName(binding.value);
+        case 1: return PadMaskName(binding.value);
+        default:
+            if (binding.value < 0 || binding.value >= kKeyboardKeyCount) return "Key " + std::to_string(binding.value);
+            return KeyboardKeyTable[binding.value].name;
+    }
+}
+
+OptionHelp OptionHelpLines(int item) {
+    if (item == kNameItem) return {"プレイヤーの名前(Shift_JISで8バイトまで)", "Enterで入力を始め、Enterで決定、Escで取り消し"};
+    return ValidItem(item) ? Items()[item].help : OptionHelp{};
+}
 
 const std::vector<int>& OptionPageItems(int page) {
     static const std::array<std::vector<int>, kOptionPageCount> pages = {{
@@ -138,7 +180,7 @@ const std::vector<int>& OptionPageItems(int page) {
         {4, 5, 11, 12, 13, 16},
         {8, 7},
         {24, 25, 26, 27, 28, 29, 30, 31, 32, 33},
-        {14, 15, 35, 36, 37, 38, 17, 18, 19, 20, 34, 21, 22},
+        {14, 15, 35, 36, 37, 38, 17, 18, 19, 20, 34, 21, 22, kNameItem},
     }};
     static const std::vector<int> none;
     return page >= 0 && page < kOptionPageCount ? pages[page] : none;

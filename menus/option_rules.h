@@ -31,6 +31,14 @@ int32_t OptionValueDown(int item, int32_t value);
 // The value as shown; empty when the value has no label (a hand-edited file).
 std::string OptionValueText(int item, int32_t value);
 std::string BindingValueText(const ButtonBinding& binding);   // "%d%d": value then kind
+// A binding by name, as the KEYS page shows it: "H", "Space", "Joypad button 3", "Stick ↑", "Hat ↑".
+std::string BindingNameText(const ButtonBinding& binding);
+
+// The player's name (conf/set.conf), an item of its own after the seq.conf slots, on the page of
+// the other settings. It is typed: at most 8 bytes in Shift_JIS, every character with a Shift_JIS form.
+constexpr int kNameItem = kOptionItemCount;
+constexpr int kPlayerNameMaxBytes = 8;
+bool PlayerNameAccepted(const std::string& utf8);
 
 struct OptionHelp {
     const char* line1 = "";

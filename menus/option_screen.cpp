@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/files.h"
+#include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "menus/menu_aliases.h"
 #include "menus/option_rows.h"
 #include "menus/option_rules.h"
 
@@ -32,6 +35,8 @@ OptionMemory g_memory;
 struct OptionVisit {
     OptionValues values{};
     Bindings bindings{};
+    std::string name;             // the player's name, UTF-8
+    std::string nameNote;         // why a typed character was refused, shown under the rows
     bool edit = false;
     int font = -1;
     int changesInARow = 0;
@@ -52,7 +57,8 @@ void LoadOptionImages() {
 }
 
 std::string ItemValueText(const OptionVisit& visit, int item) {
-    if (IsBindingItem(item)) return BindingValueText(visit.bindings[item - kFirstBindingItem]);
+    if (item == kNameItem) return visit.name.empty() ? "NONAME" : visit.name;
+    if (IsBindingItem(item)) return BindingNameText(visit.bindings[item - kFirstBindingItem]);
     return OptionValueText(item, visit.values[item]);
 }
 
@@ -151,6 +157,64 @@ void DrawOptionFrame(const OptionVisit& visit) {
     DrawHelp(visit, CurrentItem());
 }
 
+// The bottom edge of the current row, whose value cell shows a typed name.
+int CurrentRowY() {
+    const int cursor = g_memory.cursorRow[g_memory.page];
+    const int rows = static_cast<int>(OptionPageItems(g_memory.page).size());
+    return OptionRowBottomY(OptionRowsLayout(rows, cursor), cursor);
+}
+
+// Typing the name: the row's value cell shows the text and a caret; a character without a
+// Shift_JIS form, or one past 8 bytes, is refused at once. Enter keeps the name, Esc the old one.
+void RunNameEntry(OptionVisit& visit) {
+    // Typed letters are letters here: no controller function stands in for a key.
+    const KitKeyAliasScope aliases(kKitAliasNone);
+    const int input = KitMakeTextInput(kPlayerNameMaxBytes, 1, 0, 0);
+    KitSetInputText(input, visit.name.c_str());
+    KitActivateTextInput(input);
+    std::string accepted = visit.name;
+    const int32_t startMs = KitNow();
+    const int y = CurrentRowY();
+    KitSetTextInputRect(320, y - 20, 270, 20);
+    while (KitPumpMessages() == 0) {
+        const int state = KitTextInputState(input);
+        if (state == 2) break;
+        if (state == 1) {
+            visit.name = accepted;
+            break;
+        }
+        const std::string typed = KitGetInputText(input);
+        if (typed != accepted) {
+            if (PlayerNameAccepted(typed)) {
+                accepted = typed;
+                visit.nameNote.clear();
+            } else {
+                KitSetInputText(input, accepted.c_str());
+                visit.nameNote = "Shift_JISで表せない文字は使えません";
+            }
+        }
+        DrawOptionFrame(visit);
+        KitDrawBox(320, y - 20, 590, y, KitColor(255, 255, 255), 1);
+        KitDrawBox(320, y - 20, 590, y, Pink(), 0);
+        const std::string before = accepted.substr(0, static_cast<size_t>(KitInputCursor(input)));
+        const int textX = 455 - KitTextWidthFont(accepted.c_str(), visit.font) / 2;
+        KitDrawTextFont(textX, y - 17, accepted.c_str(), TextGrey(), visit.font);
+        if ((KitNow() - startMs) % 800 < 400) {
+            const int caretX = textX + KitTextWidthFont(before.c_str(), visit.font);
+            KitDrawBox(caretX, y - 17, caretX + 1, y - 3, TextGrey(), 1);
+        }
+        if (!visit.nameNote.empty()) {
+            // Just above the value cell, over the row before it while the note shows.
+            KitDrawBox(320, y - 42, 590, y - 22, KitColor(30, 10, 20), 1);
+            DrawCentred(455, y - 39, visit.nameNote, KitColor(255, 120, 120), visit.font);
+        }
+        KitPresent();
+    }
+    visit.nameNote.clear();
+    KitActivateTextInput(-1);
+    KitFreeTextInput(input);
+}
+
 void RunOpening(const OptionVisit& visit) {
     const int32_t start = KitNow();
     const int n = static_cast<int>(OptionPageItems(g_memory.page).size());
@@ -197,6 +261,8 @@ void ReadKeys(uint8_t (&keys)[256]) {
 }
 
 void CaptureBinding(OptionVisit& visit, int item) {
+    // The capture reads the raw keys and buttons: nothing stands in for anything here.
+    const KitKeyAliasScope aliases(kKitAliasNone);
     CaptureBaseline baseline;
     baseline.hatAngle = KitPadHat(1, 0);
     baseline.padButtons = KitPadButtons(1);
@@ -315,9 +381,12 @@ void RunDelayConfig(OptionVisit& visit, const GameRecords& game) {
 }  // namespace
 
 void RunOptionScreen(GameRecords& game) {
+    // Every stand-in, also when opened from the song select, which keeps R, G and the pick.
+    const KitKeyAliasScope aliases(kKitAliasAll);
     OptionVisit visit;
     visit.values = OptionValuesFromSettings(game.settings);
     visit.bindings = game.bindings;
+    visit.name = game.setFile.name;
     visit.font = CreateFontToHandle(nullptr, 14, -1, 2);
     LoadOptionImages();
     RunOpening(visit);
@@ -362,6 +431,9 @@ void RunOptionScreen(GameRecords& game) {
             if (IsBindingItem(item)) {
                 CaptureBinding(visit, item);
                 WaitForEnterAndEscReleased(visit);
+            } else if (item == kNameItem) {
+                RunNameEntry(visit);
+                WaitForEnterAndEscReleased(visit);
             } else if (item == kDelayConfigItem) {
                 RunDelayConfig(visit, game);
             } else {
@@ -381,10 +453,13 @@ void RunOptionScreen(GameRecords& game) {
         if (choice == 0 || choice == 1) {
             ApplyOptionValues(visit.values, game.settings);
             game.bindings = visit.bindings;
+            ApplyMenuKeyAliases(game.bindings);
+            game.setFile.name = visit.name;
         }
         if (choice == 0) {
             SaveSettings(game.settings);
             SaveBindings(game.bindings);
+            WriteFileAtomic("conf/set.conf", FormatSetFileText(game.setFile));
         }
     }
     KitSetBlend(kKitBlendNone, 0);

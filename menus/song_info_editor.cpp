@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/prompts.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "kit/text_input_select.h"
@@ -209,6 +210,21 @@ void RunSongInfoEditor(GameRecords& game, const SelectEntry& entry, int chartCod
     }
 }
 
+namespace {
+
+// Below the five topics: starting and leaving (START and SELECT stand in for Enter and Esc), and
+// how the overlay itself closes.
+void DrawHelpAdditions(const SongSelectFonts& fonts) {
+    const std::string start = std::string("　　") + kPromptConfirm + "で決定、" + kPromptBack + "で戻る";
+    const char* const lines[2][2] = {{"・決定 / 戻る", start.c_str()}, {"・この画面を閉じる", "　　マウスの右ボタン"}};
+    for (int i = 0; i < 2; ++i) {
+        KitDrawTextFont(60, 230 + 30 * i, lines[i][0], KitColor(255, 200, 255), fonts.small);
+        KitDrawTextFont(60, 245 + 30 * i, lines[i][1], KitColor(255, 255, 255), fonts.small);
+    }
+}
+
+}  // namespace
+
 void RunHelpOverlay(const GameRecords& game, const SongSelectFonts& fonts) {
     static const char* const kLines[5][2] = {
         {"・Guitar,Bassパートの切り替え", "　　キーボードのYキーもしくはコントローラーのYボタン"},
@@ -225,6 +241,7 @@ void RunHelpOverlay(const GameRecords& game, const SongSelectFonts& fonts) {
             KitDrawTextFont(60, 80 + 30 * i, kLines[i][0], KitColor(255, 200, 255), fonts.small);
             KitDrawTextFont(60, 95 + 30 * i, kLines[i][1], KitColor(255, 255, 255), fonts.small);
         }
+        DrawHelpAdditions(fonts);
         KitPresent();
     }
 }

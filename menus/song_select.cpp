@@ -6,6 +6,7 @@
 
 #include "app/shared_helpers.h"
 #include "kit/files.h"
+#include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
@@ -261,6 +262,8 @@ bool ShowEmptyLibrary(SongSelectState& state, int& sceneId, const GameRecords& g
 }  // namespace
 
 void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selection, GameRecords& game) {
+    // START and SELECT stand in for Enter and Esc; R, G and the pick keep this screen's own meaning.
+    const KitKeyAliasScope aliases(kKitAliasConfirm);
     KitShowCursor(1);
     CreateFonts(state.fonts);
     if (!state.loaded) {

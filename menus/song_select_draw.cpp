@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "app/prompts.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 
@@ -242,8 +243,20 @@ void DrawSongSelectFrame(const SongSelectState& state, const GameRecords& game, 
     }
 }
 
+// What to press, in one line beside the top bar's buttons (the default font of this screen).
+void DrawSelectHint() {
+    const std::string hint = std::string(kPromptCursor) + " 選曲  " + kPromptSides + " ソート  " +
+                             kPromptConfirm + " 決定  " + kPromptBack + " 戻る";
+    const int width = KitTextWidth(hint.c_str());
+    KitSetBlend(kKitBlendAlpha, 160);
+    KitDrawBox(634 - width, 0, 640, 12, KitColor(0, 0, 0), 1);
+    KitSetBlend(kKitBlendNone, 0);
+    KitDrawText(637 - width, 0, hint.c_str(), KitColor(220, 220, 235));
+}
+
 int DrawTopBar(const SongSelectState& state) {
     const SongSelectImages& im = state.images;
+    DrawSelectHint();
     KitDrawImage(0, 0, im.editButton[1], 1);
     KitDrawImage(60, 0, im.optionButton[1], 1);
     KitDrawImage(135, 0, im.helpButton[1], 1);

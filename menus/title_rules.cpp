@@ -23,3 +23,18 @@ int UpdatePlayerModeSwitch(PlayerModeSwitch& state, int playerMode, bool pDown, 
     }
     return playerMode;
 }
+
+int TitleEntryAt(int x, int y) {
+    if (x < 420 || x >= 620) return 0;
+    // Entries are 39 pixels high but only 38 apart: the lower one wins the shared row, as drawn.
+    for (int k = kTitleEntryCount; k >= 1; --k) {
+        const int top = 212 + 38 * k;
+        if (y >= top && y < top + 39) return k;
+    }
+    return 0;
+}
+
+TitleEscape TitleEscapePressed(int selection) {
+    if (selection == kTitleEntryCount) return {selection, true};
+    return {kTitleEntryCount, false};
+}

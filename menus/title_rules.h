@@ -17,3 +17,12 @@ struct PlayerModeSwitch {
 // Returns the new PlayerMode; modeText is set when the mode changes.
 int UpdatePlayerModeSwitch(PlayerModeSwitch& state, int playerMode, bool pDown, bool twoDown, bool oneDown,
                            std::string& modeText);
+
+// The entry whose picture (200x39 at (420, 212 + 38 k)) holds the point, 1..5, or 0 for none.
+int TitleEntryAt(int x, int y);
+// Esc (or SELECT) on the title: the first press moves to the exit entry, a press there chooses it.
+struct TitleEscape {
+    int selection = 1;
+    bool choose = false;
+};
+TitleEscape TitleEscapePressed(int selection);

@@ -23,6 +23,13 @@ void LoadTitleImages(TitleState& state) {
     state.loaded = true;
 }
 
+// Held state of Esc and the left mouse button in the last frame; both start as they are on entry,
+// so an Esc held from the screen before does not count as a press.
+struct TitleEdges {
+    bool escWasDown = false;
+    bool clickWasDown = false;
+};
+
 bool TitleKeyDown(TitleKey key) { return MenuKeyDown(kTitleKeys[key]); }
 
 void ReadMenuKeys(TitleState& state, const SharedSounds& sounds) {
@@ -38,6 +45,32 @@ void ReadMenuKeys(TitleState& state, const SharedSounds& sounds) {
         state.waitFlag = true;
         KitPlaySound(sounds.SoundAff, kKitPlayBackground);
     }
+}
+
+void MoveSelection(TitleState& state, int selection, const SharedSounds& sounds) {
+    if (selection == state.selection) return;
+    state.selection = selection;
+    state.pulsePhase = 0.0;
+    KitPlaySound(sounds.SoundAff, kKitPlayBackground);
+}
+
+// Esc and a click on an entry, both on their press: returns true when an entry is chosen.
+bool ReadEscapeAndMouse(TitleState& state, TitleEdges& edges, const SharedSounds& sounds) {
+    const bool escDown = KitKeyDown(KitKey::Esc) != 0;
+    const bool clickDown = (KitMouseButtons() & kKitMouseLeft) != 0;
+    const bool escPressed = escDown && !edges.escWasDown;
+    const bool clickPressed = clickDown && !edges.clickWasDown;
+    edges.escWasDown = escDown;
+    edges.clickWasDown = clickDown;
+    if (escPressed) {
+        const TitleEscape step = TitleEscapePressed(state.selection);
+        MoveSelection(state, step.selection, sounds);
+        return step.choose;
+    }
+    const int entry = clickPressed ? TitleEntryAt(state.mouseX, state.mouseY) : 0;
+    if (entry == 0) return false;
+    state.selection = entry;
+    return true;
 }
 
 void ReadPlayerModeSwitch(TitleState& state, int& playerMode) {
@@ -116,9 +149,11 @@ void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game) {
     KitShowCursor(1);
     if (game.version.VersionCheckResult == 0) state.statusWidth = KitTextWidth(state.UpdateStatusText.c_str());
 
+    TitleEdges edges{KitKeyDown(KitKey::Esc) != 0, (KitMouseButtons() & kKitMouseLeft) != 0};
     while (KitPumpMessages() == 0) {
         KitMousePos(&state.mouseX, &state.mouseY);
         ReadMenuKeys(state, game.sounds);
+        const bool chosen = ReadEscapeAndMouse(state, edges, game.sounds);
         ReadPlayerModeSwitch(state, game.PlayerMode);
         DrawTitle(state);
         state.pulsePhase += 0.25;
@@ -138,7 +173,7 @@ void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game) {
             sceneId = 5;
             break;
         }
-        if (TitleKeyDown(kTitleEnter)) {
+        if (chosen || TitleKeyDown(kTitleEnter)) {
             if (state.selection != 5) KitPlaySound(game.sounds.SoundDecide, kKitPlayBackground);
             KitClearScreen();
             if (state.selection == 2 || state.selection == 3 || state.selection == 5) {

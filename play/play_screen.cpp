@@ -18,6 +18,8 @@
 #include "play/play_modes.h"
 #include "play/press_judge.h"
 #include "play/timing_display_draw.h"
+#include "play/play_pause.h"
+#include "kit/key_alias.h"
 
 FieldOptions PlayerFieldOptions(const Settings& s) {
     FieldOptions o;
@@ -450,7 +452,7 @@ bool PlayFinished(const PlayState& state) {
     return state.startState == 0 && KitIsSoundPlaying(state.music) == 0 && lastGone;
 }
 
-enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed };
+enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed, kRetry };
 
 // CPU time spent in the frame loop, for the frame-cost measurement printed at the end of a play.
 struct LoopCost {
@@ -467,8 +469,20 @@ LoopEnd RunFrameLoop(PlayState& state, GameRecords& game) {
     const bool adjustMode = s.PLAYMODE == 1 || s.PLAYMODE == 2;
     PlayField& first = state.fields[0];
     PlayField& second = state.fields[1];
+    // In play the buttons play: no controller function stands in for a menu key.
+    const KitKeyAliasScope aliases(kKitAliasNone);
+    PauseRequest pause{IsFunctionDown(game.bindings, kFuncStart) != 0};
     while (true) {
         if (PlayFinished(state)) return LoopEnd::kSongEnd;
+        if (PausePressed(pause, IsFunctionDown(game.bindings, kFuncStart) != 0)) {
+            const PauseChoice choice = PauseFiveButtonPlay(state, game);
+            if (choice == PauseChoice::kRetry) return LoopEnd::kRetry;
+            if (choice == PauseChoice::kQuit) return LoopEnd::kEscape;
+            if (choice == PauseChoice::kWindowClosed) return LoopEnd::kWindowClosed;
+            pause.startWasDown = true;
+            // Presses made in the pause menu are not picks: the play reads on from the input as it is now.
+            StartStampedInput(state.stamped);
+        }
         if (adjustMode) RunAdjustStep(state, game);
         const int32_t now = KitNow();
         state.clockMs = now - state.clockStartMs;
@@ -570,7 +584,7 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     // Where the play clock stood on the kit clock, so that a recording of the sound can be laid
     // against the chart.
     KitDebugPrint("play: clock 0 at kit clock %d ms", state.clockStartMs);
-    static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed"};
+    static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed", "retry"};
     const KitAudioReport audio = KitAudioStatus();
     KitDebugPrint("play: ended by %s at clock %d; music drift largest %d ms, %d resyncs; %d frames, %.0f us CPU a frame; "
                   "audio buffer %d frames at %d Hz, %d underruns",
@@ -580,6 +594,12 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     const ChartContext& counted = state.fields[0].chart;
     KitDebugPrint("judgements: perfect %d great %d good %d poor %d miss %d", counted.perfect, counted.great,
                   counted.good, counted.poor, counted.miss);
+    if (end == LoopEnd::kRetry) {
+        // The same chart again from its beginning: the scene loop runs the play once more.
+        FinishPlay(state, sceneId);
+        sceneId = 7;
+        return;
+    }
     if (end == LoopEnd::kEscape || end == LoopEnd::kWindowClosed) {
         // Esc, and a window closed mid-song, leave without a result or a record.
         FinishPlay(state, sceneId);

@@ -135,7 +135,7 @@ struct PlayState {
     int32_t resyncCount = 0;
 };
 
-// Plays the chart of the selection; always leaves SceneId at 1 (song select).
+// Plays the chart of the selection; leaves SceneId at 1 (song select), or 7 when the pause chose Retry.
 void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game);
 
 // Frees the movie, the music, both effect sounds and every chart table of both fields.

@@ -19,6 +19,6 @@ if [ -d "$content/data" ]; then cp -rn "$content/data/." "$dir/data/"; fi
 # calibration): R G B Y P on H J K L ;, pick up X and down C, wailing Space, START Q, SELECT W.
 # The lines are indexes into the keyboard key table, then the kinds.
 if [ ! -e "$dir/conf/key.conf" ]; then
-  printf '%s\r\n' 71 73 74 75 27 87 66 8 80 86 2 2 2 2 2 2 2 2 2 2 > "$dir/conf/key.conf"
+  printf '%s\r\n' 71 73 74 75 27 87 66 80 86 8 2 2 2 2 2 2 2 2 2 2 > "$dir/conf/key.conf"
 fi
 exit 0

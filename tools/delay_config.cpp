@@ -4,6 +4,7 @@
 
 #include "app/shared_helpers.h"
 #include "kit/files.h"
+#include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "menus/bindings_input.h"
 #include "menus/stamped_input.h"
@@ -237,6 +238,8 @@ void Leave(DelayVisit& visit) {
 }  // namespace
 
 void DelayConfig(int32_t& soundDelay, int32_t& controllerDelay, const Settings& settings, const Bindings& bindings) {
+    // The pick is struck here, so it does not stand in for Left and Right.
+    const KitKeyAliasScope aliases(kKitAliasConfirm | kKitAliasCursor);
     KitSetFontSize(12);
     KitSetTransColor(0, 0, 0);
     LoadDelayImages(Images());

@@ -1,6 +1,10 @@
 // Delay calibration drawing.
 #include "tools/delay_draw.h"
 
+#include <string>
+
+#include "app/prompts.h"
+#include "app/shared_helpers.h"
 #include "kit/kit.h"
 #include "play/play_draw.h"
 
@@ -119,12 +123,14 @@ void DrawWaitingTexts(DelayPhase phase) {
                                "Enterキーで調整を開始します。", "この項目を飛ばし、音の調整に移る場合はfキー"};
         const int ys[] = {120, 150, 180, 230};
         DrawLines(lines, ys, 4);
+        DrawPromptLine((std::string(kPromptConfirm) + " 開始  F 飛ばす").c_str());
     } else {
         const char* lines[] = {"音の反応の遅延を調整します。", "ノーツが判定線の上へ来たタイミングで音が鳴るように、",
                                "←→キーで調整してください", "Enterキーで調整を開始します。",
                                "この項目を飛ばし、設定を終了する場合は「f」キー"};
         const int ys[] = {120, 150, 180, 210, 250};
         DrawLines(lines, ys, 5);
+        DrawPromptLine((std::string(kPromptConfirm) + " 開始  F 飛ばす").c_str());
     }
 }
 
@@ -134,6 +140,7 @@ void DrawRunningTexts(DelayPhase phase, int32_t soundDelayMs) {
                                "ノーツが判定線の上に来たところでピックを弾いてください。", "Escapeキーでやりなおし"};
         const int ys[] = {120, 150, 200};
         DrawLines(lines, ys, 3);
+        DrawPromptLine((std::string("ピック 弾く  ") + kPromptBack + " やりなおし").c_str());
         return;
     }
     const char* lines[] = {"音の反応の遅延を調整します。", "ノーツが判定線の上へ来たタイミングで音が鳴るように、",
@@ -143,6 +150,7 @@ void DrawRunningTexts(DelayPhase phase, int32_t soundDelayMs) {
     KitDrawTextFormat(kTextX, 210, White(), "現在の値:　%d ms", soundDelayMs);
     KitDrawText(kTextX, 260, "Enterキーで保存して終了", White());
     KitDrawText(kTextX, 280, "「f」キーで保存せずに終了", White());
+    DrawPromptLine((std::string("←→ 調整 (Shift 10 ms)  ") + kPromptConfirm + " 保存  F 保存しない").c_str());
 }
 
 void DrawRunningField(const DelayView& view, const DelayPhaseState& state, int32_t scrollPx, int32_t elapsedMs) {
@@ -167,6 +175,7 @@ void DrawPhaseOneResult(const DelayPhaseState& state, int32_t meanPx, int32_t ti
     KitDrawText(kTextX, 420, "設定し直す場合はEscapeキー", White());
     KitDrawText(kTextX, 440, "設定を保存し、音の遅延を設定する場合はEnter", White());
     KitDrawText(kTextX, 460, "設定を保存せず、音の遅延を設定する場合は「f」キー", White());
+    DrawPromptLine((std::string(kPromptConfirm) + " 保存  F 保存しない  " + kPromptBack + " やりなおし").c_str(), 3);
 }
 
 void DrawCalibrationFailure(const char* path, const char* message, bool messageAfterPath) {

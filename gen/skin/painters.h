@@ -78,6 +78,8 @@ void PaintClassicJudgements(cairo_t* cr, const SkinImage& image);
 void PaintClassicLights(cairo_t* cr, const SkinImage& image);
 void PaintClassicOpenNote(cairo_t* cr, const SkinImage& image);
 void PaintClassicTopCap(cairo_t* cr, const SkinImage& image);
+void PaintSkillBackground(cairo_t* cr, const SkinImage& image);
+void PaintClassicResultBackground(cairo_t* cr, const SkinImage& image);
 
 // The painter for a manifest name; an empty function when the name has none.
 SkinPainter FindSkinPainter(const std::string& name);

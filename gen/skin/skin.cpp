@@ -116,6 +116,8 @@ const std::map<std::string, SkinPainter>& PainterTable() {
         {"ConOth.png", [](cairo_t* c, P i) { PaintOptionPage(c, i, 5); }},
         {"ConComment.png", PaintOptionCommentFrame},
         {"background.png", PaintClassicSelectBackground},
+        {"skill_bg.png", PaintSkillBackground},
+        {"classic_result_bg.png", PaintClassicResultBackground},
         {"rr.png", [](cairo_t* c, P i) { PaintClassicNote(c, i, 0); }},
         {"gg.png", [](cairo_t* c, P i) { PaintClassicNote(c, i, 1); }},
         {"bb.png", [](cairo_t* c, P i) { PaintClassicNote(c, i, 2); }},

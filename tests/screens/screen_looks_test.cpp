@@ -197,8 +197,9 @@ TEST(ScreenLooks, RecordGainTextStandsOutOverTheLightBar) {
     EXPECT_GT(darker, 60) << "the text has no dark edge against the bar";
 }
 
-// Title entry 4 (option screen), then five pages to the right: OTHERS with its 13 rows.
-TEST(ScreenLooks, OthersOptionPageShowsAllThirteenRows) {
+// Title entry 4 (option screen), then five pages to the right: OTHERS with its 13 settings and the
+// player's NAME.
+TEST(ScreenLooks, OthersOptionPageShowsAllItsRows) {
     const std::string root = sh::MakeProgramFolder("looks-option-others", {false, true});
     sh::RunOptions options;
     std::string script = "5 key down Down\n8 key up Down\n20 key down Enter\n22 key up Enter\n";
@@ -224,7 +225,7 @@ TEST(ScreenLooks, OthersOptionPageShowsAllThirteenRows) {
         if (fill) lastRowEnd = y;
         inRow = fill;
     }
-    EXPECT_EQ(rows, 13);
+    EXPECT_EQ(rows, 14);
     EXPECT_LT(lastRowEnd, 405) << "the last row runs into the help frame";
 }
 
