@@ -119,7 +119,7 @@ void SyncMusic(ClassicPlayState& state) {
     if (state.startState != 0) {
         StartMusicOnClock(state.music, timing, state.startState, state.clockStartMs, state.clockMs);
     } else if (state.music != -1 && state.frameCounter % kSyncIntervalFrames == 0 &&
-               KitIsSoundPlaying(state.music) == 1) {
+               MusicHasStarted(timing, state.clockMs) && KitIsSoundPlaying(state.music) == 1) {
         const int32_t drift = MusicDriftMs(timing, KitSoundPosition(state.music), state.clockMs);
         if (std::abs(drift) > kMaxDriftMs) ResyncMusicToClock(state.music, timing, state.clockStartMs);
     }
@@ -229,6 +229,7 @@ void RunClassicPlay(const PlaySelection& selection, int& sceneId, GameRecords& g
     KitScriptPlayClock(-1);
     KitStopSound(state.music);
     static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed", "retry"};
+    KitDebugPrint("classic play: clock 0 at kit clock %d ms", state.clockStartMs);
     KitDebugPrint("classic play: ended by %s at clock %d", kEndNames[static_cast<int>(end)], state.clockMs);
     if (end == LoopEnd::kRetry) {
         // The same chart again from its beginning: the scene loop runs the play once more.

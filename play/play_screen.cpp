@@ -323,7 +323,7 @@ void SyncMusic(PlayState& state, const Settings& s) {
         const bool musicFirst = state.startState == 2;
         StartMusicOnClock(state.music, timing, state.startState, state.clockStartMs, state.clockMs);
         if (musicFirst) state.movieOffsetMs -= timing.musicOffsetMs + timing.avDelayMs;
-    } else if (state.music != -1 && KitIsSoundPlaying(state.music) == 1) {
+    } else if (state.music != -1 && MusicHasStarted(timing, state.clockMs) && KitIsSoundPlaying(state.music) == 1) {
         const int32_t position = KitSoundPosition(state.music);
         const int32_t drift = MusicDriftMs(timing, position, state.clockMs);
         // Measured every frame for the figure printed at the end; acted on every SYNCHRO_INTERVAL.

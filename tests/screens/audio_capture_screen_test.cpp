@@ -110,10 +110,11 @@ int32_t ClockAtJudgeLine(int32_t pos, const Settings& s) {
     return static_cast<int32_t>(clock);
 }
 
-int ReadClockZero(const std::string& output) {
-    const size_t at = output.find("play: clock 0 at kit clock ");
+int ReadClockZero(const std::string& output, const char* prefix = "play: ") {
+    const std::string line = std::string(prefix) + "clock 0 at kit clock ";
+    const size_t at = output.find(line);
     int ms = -1;
-    if (at != std::string::npos) std::sscanf(output.c_str() + at, "play: clock 0 at kit clock %d ms", &ms);
+    if (at != std::string::npos) std::sscanf(output.c_str() + at + line.size(), "%d ms", &ms);
     return ms;
 }
 
@@ -192,8 +193,10 @@ TEST(AudioCapture, MusicStartsOnThePlayClockAndTheWailingSoundsInItsFrame) {
             ASSERT_NEAR(heard.Left(firstHeard + k), first + slope * k, 1.5) << "frame " << firstHeard + k;
         const double musicStartMs = (static_cast<double>(firstHeard) - fileSample) / kFramesPerMs;
         EXPECT_NEAR(musicStartMs, clockZero - c.musicOffsetMs, 1.0);
-        // Started before the clock, the music is heard from its very first sample.
-        if (c.musicOffsetMs > 0) EXPECT_LT(fileSample, 3.0);
+        // However it is started, the music is heard from its very first sample (the first samples of
+        // a quiet ramp round to 0 or 1): a start after the clock's 0 is scheduled ahead, not noticed
+        // a frame late, which lost hundreds of samples.
+        EXPECT_LT(fileSample, 3.0);
 
         // The wailing sound: nothing else sounds after the music's ramp.
         const int64_t bombHeard = FirstSound(heard, firstHeard + kRampFrames);
@@ -202,5 +205,49 @@ TEST(AudioCapture, MusicStartsOnThePlayClockAndTheWailingSoundsInItsFrame) {
         // The frame of clock wailMs begins within the millisecond after kit clock clockZero + wailMs.
         EXPECT_GE(bombStartMs, clockZero + wailMs - 0.05);
         EXPECT_LE(bombStartMs, clockZero + wailMs + 1.05);
+    }
+}
+
+// Classic play starts its music the same way: from its first sample, where its clock puts it.
+TEST(AudioCapture, ClassicMusicStartsOnThePlayClockFromItsFirstSample) {
+    const std::string root = sh::MakeProgramFolder("audio-capture-classic", {false, true});
+    const std::string folder = root + "/data/Cat/Ramp/";
+    ASSERT_EQ(std::system(("mkdir -p '" + folder + "music'").c_str()), 0);
+    sh::WriteText(folder + "conf.txt", "BscG3=3\r\n");
+    sh::WriteText(folder + "BscG3.dat", "bpm=120\r\nnote=o1 o8 g8 o4 o2 r1;\r\n");
+    sh::WriteText(folder + "music/main.wav", MusicWav());
+    sh::WriteText(root + "/conf/seq.conf", FormatSettingsText(Settings()));
+
+    struct Case {
+        const char* name;
+        int musicOffsetMs;
+    };
+    const Case cases[] = {{"music with the clock", 0}, {"music after the clock", -310}, {"music before the clock", 500}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sh::WriteText(folder + "music/AdjustTimer.txt", std::to_string(c.musicOffsetMs));
+        sh::RunOptions options;
+        options.script = "play 1500 key down Esc\n";
+        const std::string wavPath = root + "/heard.wav";
+        std::remove(wavPath.c_str());
+        options.extraArgs = {"--play", "Cat/Ramp", "--chart", "BscG3", "--capture-audio", wavPath};
+        options.maxFrames = 2000;
+        const sh::RunResult run = sh::RunGameHeadless(root, options);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        ASSERT_NE(run.output.find("classic play: ended by Esc"), std::string::npos) << run.output;
+        const int clockZero = ReadClockZero(run.output, "classic play: ");
+        ASSERT_GE(clockZero, 0) << run.output;
+        const Wav heard = ReadWav(sh::ReadText(wavPath));
+        ASSERT_EQ(heard.rate, 44100);
+
+        const int64_t firstHeard = FirstSound(heard, 0);
+        ASSERT_GE(firstHeard, 0);
+        constexpr int64_t kSpan = 4000;
+        const double first = heard.Left(firstHeard);
+        const double slope = (heard.Left(firstHeard + kSpan) - first) / kSpan;
+        ASSERT_GT(slope, 0.05) << "no ramp heard";
+        const double fileSample = first / slope - 1;
+        EXPECT_LT(fileSample, 3.0) << "the music's beginning was cut";
+        EXPECT_NEAR((static_cast<double>(firstHeard) - fileSample) / kFramesPerMs, clockZero - c.musicOffsetMs, 1.0);
     }
 }
