@@ -33,10 +33,13 @@ std::string NamePlateName(const std::string& setFileNameUtf8);
 // The letter cells of one tier row, loaded from img/SkillPColor.png (15 x 20 pixel cells).
 struct NamePlateLetters {
     int cells[kSkillLetterColumns];
+    int tier = 0;
     bool loaded = false;
 };
 // Loads the 585 cells once and keeps the row of the tier in letters.
 void LoadNamePlateLetters(NamePlateLetters& letters, int tier);
 // Draws the plate's letters with the base (x0, y0); the caller draws img/Name.png there first.
-// nameCp932 comes from NamePlateName.
+// nameCp932 comes from NamePlateName. A name with a character the sheet has no letter for (lower
+// case, kana, kanji) is drawn whole with the font instead, in the tier's colours and the box the
+// sheet's letters would take.
 void DrawNamePlate(int x0, int y0, const std::string& nameCp932, const NamePlateLetters& letters);
