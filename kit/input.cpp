@@ -270,8 +270,20 @@ void InputPadButton(int button, bool down) {
     NotePadChange();
 }
 
+namespace {
+
+// Sets one source of the hat (the script's or the device's). The hat leaving its centre counts as a
+// press, as a button going down does, so that "press any key" answers a START bound to the hat.
+void SetHatAngle(int& source, int angle) {
+    const bool wasCentred = KitPadHat(1, 0) == -1;
+    source = angle;
+    if (wasCentred && KitPadHat(1, 0) != -1) ++In().padPresses;
+}
+
+}  // namespace
+
 void InputPadHat(int angle) {
-    In().scriptHat = angle;
+    SetHatAngle(In().scriptHat, angle);
     NotePadChange();
 }
 
@@ -345,7 +357,7 @@ void PadHandleButton(int instanceId, int button, bool down) {
 void PadHandleHat(int instanceId, int hat, int sdlHatValue) {
     PadState& p = In().pad;
     if (instanceId != p.instanceId || hat != 0) return;
-    p.hatAngle = HatAngleFromSdl(sdlHatValue);
+    SetHatAngle(p.hatAngle, HatAngleFromSdl(sdlHatValue));
     NotePadChange();
 }
 
