@@ -191,7 +191,10 @@ bool KitMixAudioFiles(const std::vector<std::string>& inputs, std::string& oggBy
             if (positions[i] < 0) continue;
             const int64_t left = pcm[i].Frames() - positions[i];
             if (left <= 0) {
-                av_buffersrc_add_frame_flags(s.sources[i], nullptr, 0);
+                if (av_buffersrc_add_frame_flags(s.sources[i], nullptr, 0) < 0) {
+                    error = "the mixer refused the end of a stem";
+                    return false;
+                }
                 positions[i] = -1;
                 continue;
             }
