@@ -159,8 +159,10 @@ void ImportPicture(const std::string& source, const std::vector<std::string>& na
         result.notes.push_back("album art not copied");
 }
 
+// The video starts with the music: the same offset (the play screen starts a movie whose offset
+// is negative when the clock passes it, as it does the music).
 void ImportMovie(const std::string& source, const std::vector<std::string>& names, const SongIni& ini,
-                 const std::string& staging, SongImportResult& result) {
+                 const std::string& staging, std::optional<int32_t> musicOffsetMs, SongImportResult& result) {
     std::string video;
     const std::string named = ini.Text("video");
     if (!named.empty()) video = FindFile(names, named);
@@ -172,8 +174,13 @@ void ImportMovie(const std::string& source, const std::vector<std::string>& name
         return;
     }
     // The game finds a song's movie as movie/main.avi and reads it with FFmpeg, whatever its format.
-    if (!MakeFolders(staging + "/movie") || !CopyFile(source + "/" + video, staging + "/movie/main.avi"))
+    if (!MakeFolders(staging + "/movie") || !CopyFile(source + "/" + video, staging + "/movie/main.avi")) {
         result.notes.push_back("video not copied");
+        return;
+    }
+    const int32_t offset = musicOffsetMs ? *musicOffsetMs : ImportMusicOffsetMs(ini.Integer("delay"), 0.0);
+    if (!WriteFileAtomic(staging + "/movie/AdjustTimer.txt", std::to_string(offset) + "\r\n"))
+        result.notes.push_back("video offset not written");
 }
 
 }  // namespace
@@ -309,6 +316,7 @@ SongImportResult ConvertCommunitySong(const std::string& sourceFolder, const std
         conf += stem + "=" + level + "\r\n";
     }
 
+    std::optional<int32_t> musicOffsetMs;
     if (options.withAudio) {
         const std::vector<std::string> stems = ChooseStems(names, chart);
         if (!stems.empty()) {
@@ -330,12 +338,13 @@ SongImportResult ConvertCommunitySong(const std::string& sourceFolder, const std
                     result.reason = "cannot write the music";
                     return result;
                 }
+                musicOffsetMs = offset;
             }
         }
     }
     if (options.withMedia) {
         ImportPicture(sourceFolder, names, ini, stagingFolder, result);
-        ImportMovie(sourceFolder, names, ini, stagingFolder, result);
+        ImportMovie(sourceFolder, names, ini, stagingFolder, musicOffsetMs, result);
     }
     // conf.txt last: a song folder shows in the library only with it.
     if (!WriteFileAtomic(stagingFolder + "/conf.txt", conf)) {
