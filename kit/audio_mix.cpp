@@ -78,7 +78,7 @@ bool BuildGraph(MixSession& s, const std::vector<kitint::SoundPcm>& pcm, std::st
     }
     for (size_t i = 0; i < pcm.size(); ++i) description += "[r" + std::to_string(i) + "]";
     description += "amix=inputs=" + std::to_string(pcm.size()) +
-                   ":duration=longest:normalize=0,alimiter=limit=0.89:level=0:attack=5:release=50,"
+                   ":duration=longest:normalize=0,alimiter=limit=0.89:level=0:attack=5:release=50:latency=1,"
                    "aformat=sample_fmts=fltp:sample_rates=44100:channel_layouts=stereo[out]";
     if (avfilter_graph_create_filter(&s.sink, avfilter_get_by_name("abuffersink"), "out", nullptr, nullptr, s.graph) <
         0) {
