@@ -129,18 +129,29 @@ TEST(ImportScreen, ImportedSongIsFoundInTheSongSelectAndPlayedToAllPerfect) {
     const std::string record = sh::ReadText(song + "MstG.ski");
     EXPECT_NE(record.find("AchievementRate=100.00"), std::string::npos) << record;
     EXPECT_NE(record.find("Perfect=24"), std::string::npos) << record;
-    // The song select shows the imported title: white text on the song bar area is there.
+    // The song select shows the chart statistics of the imported cache file at once: the radar
+    // polygon (bright blue). This chart's slide value reaches below the radar frame, where nothing
+    // else is blue; an empty radar leaves the area dark.
     const sh::Picture select = sh::LoadPicture(sh::CapturePath(run, 140));
     ASSERT_TRUE(select.ok());
+    int radar = 0;
+    for (int y = 182; y < 240; ++y) {
+        for (int x = 60; x < 110; ++x) {
+            const uint32_t p = select.at(x, y);
+            radar += ((p & 0xFF) > 200 && (p >> 16) < 150) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(radar, 60);
 }
 
 TEST(ImportScreen, DroppedFolderIsConvertedByTheScanWithProgressOnScreen) {
     const std::string root = sh::MakeProgramFolder("import-dropped", {false, true});
     WriteCommunitySong(root + "/data/Dropped/Dropped Song", "Dropped Tune");
     sh::RunOptions run;
-    run.script = "5 key down Enter\n7 key up Enter\n150 key down Enter\n151 key up Enter\n";
+    // The title comes after the conversion's frames: its Enter goes a little later.
+    run.script = "20 key down Enter\n22 key up Enter\n200 key down Enter\n201 key up Enter\n";
     run.captureFrames = "0";
-    run.maxFrames = 200;
+    run.maxFrames = 300;
     const sh::RunResult result = sh::RunGameHeadless(root, run);
     EXPECT_EQ(PlayedChart(result.output), 15) << result.output;
     EXPECT_TRUE(sh::Exists(root + "/data/Dropped/Dropped Song/MstG5.dat"));
