@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "menus/settings.h"
 #include "play/chart.h"
@@ -118,6 +119,24 @@ TEST(ImportScreen, ImportedSongIsFoundInTheSongSelectAndPlayedToAllPerfect) {
     EXPECT_EQ(wailings, 1);
     EXPECT_GT(opens, 0);
     EXPECT_GT(chords, 0);
+
+    // The chart tool reads the written chart as the game does: every note at its tempo-map time,
+    // 120 bpm (0.5 s a beat at resolution 192) up to tick 1536, 150 bpm (0.4 s a beat) after it.
+    sh::RunOptions info;
+    info.extraArgs = {"--chart-info", song + "MstG5.dat", "--speed", "100"};
+    const sh::RunResult json = sh::RunGameHeadless(root, info);
+    ASSERT_EQ(json.exitCode, 0) << json.output;
+    std::vector<double> times;
+    static const std::regex kTime("\"time\": ([0-9.eE+-]+)");
+    for (auto it = std::sregex_iterator(json.output.begin(), json.output.end(), kTime); it != std::sregex_iterator(); ++it)
+        times.push_back(std::stod((*it)[1]));
+    ASSERT_EQ(times.size(), 24u) << json.output;
+    int64_t tick = 768;
+    for (int i = 0; i < 24; ++i) {
+        const double expected = tick < 1536 ? tick / 192.0 * 0.5 : 4.0 + (tick - 1536) / 192.0 * 0.4;
+        EXPECT_NEAR(times[i], expected, 0.001) << "note " << i;
+        tick += i % 3 == 0 ? 192 : 96;
+    }
 
     sh::RunOptions play;
     play.script = SelectAndPlay(chart, sh::DefaultPlayKeys(root));
