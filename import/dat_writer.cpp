@@ -62,8 +62,10 @@ bool NearRational(double x, double tolerance, int64_t maxDen, int64_t& p, int64_
         const double a = std::floor(rest);
         if (a > 4e18) return false;
         const int64_t ai = static_cast<int64_t>(a);
-        const int64_t h = ai * h0 + h1;
-        const int64_t k = ai * k0 + k1;
+        int64_t h = 0, k = 0;
+        if (__builtin_mul_overflow(ai, h0, &h) || __builtin_add_overflow(h, h1, &h) ||
+            __builtin_mul_overflow(ai, k0, &k) || __builtin_add_overflow(k, k1, &k))
+            return false;
         if (k > maxDen || k <= 0) return false;
         h1 = h0;
         k1 = k0;

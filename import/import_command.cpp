@@ -182,7 +182,8 @@ int ImportDroppedSongs(const std::string& root, const std::function<void(int, in
         for (const FolderEntry& song : ListFolder(data + category.name)) {
             if (!song.isFolder) continue;
             const std::string folder = data + category.name + "/" + song.name;
-            if (HoldsCommunityChart(folder) && !HoldsOwnChart(folder)) songs.emplace_back(folder, song.name);
+            const FolderCharts charts = InspectSongFolder(folder);
+            if (charts.community && !charts.own) songs.emplace_back(folder, song.name);
         }
     }
     if (songs.empty()) return 0;

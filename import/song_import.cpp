@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include <dirent.h>
+
 #include "import/chart_text_reader.h"
 #include "import/community_text.h"
 #include "import/dat_writer.h"
@@ -205,13 +207,18 @@ std::string ChooseCommunityChartFile(const std::vector<std::string>& fileNames) 
     return best;
 }
 
-bool HoldsCommunityChart(const std::string& folder) {
-    return !ChooseCommunityChartFile(PlainFileNames(folder)).empty();
-}
-
-bool HoldsOwnChart(const std::string& folder) {
-    const std::vector<std::string> names = PlainFileNames(folder);
-    return std::any_of(names.begin(), names.end(), [](const std::string& n) { return EndsWithIgnoringCase(n, ".dat"); });
+FolderCharts InspectSongFolder(const std::string& folder) {
+    FolderCharts charts;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return charts;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) continue;
+        const std::string name = entry->d_name;
+        if (EndsWithIgnoringCase(name, ".dat")) charts.own = true;
+        else if (EndsWithIgnoringCase(name, ".chart") || LowerAsciiText(name) == "notes.mid") charts.community = true;
+    }
+    ::closedir(dir);
+    return charts;
 }
 
 SongImportResult ConvertCommunitySong(const std::string& sourceFolder, const std::string& stagingFolder,

@@ -20,10 +20,15 @@ struct SongImportResult {
 // folder holds none. Names compared without regard to ASCII case.
 std::string ChooseCommunityChartFile(const std::vector<std::string>& fileNames);
 
-// True when the folder holds a community chart (ChooseCommunityChartFile finds one).
-bool HoldsCommunityChart(const std::string& folder);
-// True when the folder holds a chart of our own (a file ending in ".dat", any case).
-bool HoldsOwnChart(const std::string& folder);
+// What charts a folder holds, from one listing: a community chart (ChooseCommunityChartFile finds
+// one) and a chart of our own (a file ending in ".dat", any case). The start-up scan asks this of
+// every song folder, so it reads the names only.
+struct FolderCharts {
+    bool community = false;
+    bool own = false;
+};
+FolderCharts InspectSongFolder(const std::string& folder);
+inline bool HoldsCommunityChart(const std::string& folder) { return InspectSongFolder(folder).community; }
 
 struct SongImportOptions {
     bool withAudio = true;           // mix the stems (the benchmark leaves this out)
