@@ -39,6 +39,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             needValue(cl.kit.captureDir);
         } else if (arg == "--capture-frames") {
             needValue(cl.kit.captureFrames);
+        } else if (arg == "--capture-audio") {
+            needValue(cl.captureAudio);
         } else if (arg == "--max-frames") {
             if (!ReadInt(value, &number) || number < 0) {
                 cl.error = "--max-frames takes a frame count";
@@ -78,6 +80,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (!cl.error.empty()) break;
     }
     if (cl.error.empty() && !cl.playSong.empty() && cl.playChart.empty()) cl.error = "--play needs --chart STEM";
+    if (cl.error.empty() && !cl.captureAudio.empty() && !cl.kit.headless) cl.error = "--capture-audio goes with --headless";
     if (cl.error.empty() && cl.chartInfoClassic && cl.chartInfoFile.empty()) cl.error = "--classic goes with --chart-info FILE";
     if (cl.error.empty() && !cl.importCategory.empty() && cl.importSources.empty()) cl.error = "--into goes with --import SRC...";
     return cl;

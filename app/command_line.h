@@ -18,6 +18,7 @@ struct CommandLine {
     bool delayConfig = false;    // --delay-config: the delay calibration, saved to conf/seq.conf
     std::vector<std::string> importSources;   // --import SRC...: community song folders to convert
     std::string importCategory;  // --into CATEGORY (with --import)
+    std::string captureAudio;    // --capture-audio FILE.wav (headless): what the sound device plays
     std::string error;           // set when the options cannot be read
 };
 

@@ -5,6 +5,7 @@
 #include "app/game_records.h"
 #include "app/shared_helpers.h"
 #include "classic/classic_screens.h"
+#include "kit/audio_capture.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "library/library_scan_screen.h"
@@ -98,6 +99,7 @@ int RunGame(const CommandLine& commandLine) {
     bool settingsOpened = false;
     game->settings = LoadSettings(&settingsOpened);
     KitConfigure(commandLine.kit);
+    KitCaptureAudio(commandLine.captureAudio);
     if (settingsOpened && game->settings.FULLSCREEN == 1) ChangeWindowMode(1);
     KitSetWindowTitle("PlektoraVX");
     game->version.CurrentVersion = kProgramVersion;

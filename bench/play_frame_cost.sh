@@ -14,6 +14,11 @@
 #      paces itself by whole milliseconds and runs about 2 % fast, so its drift figure means
 #      little. The sound server is needed by this benchmark only (apt-get install pulseaudio); no
 #      test needs it.
+# With PLAY_BENCH_LOAD=N (for example 2) N busy processes compete for the processors during the
+# real-clock run (stress-ng --cpu N when it is installed, else N loops of yes). Beside that run a
+# probe thread at real-time priority just below the mixer's reports how late it woke
+# (realtime_wake_probe): a delay longer than the sound server keeps queued (20 ms) is an underrun the
+# machine causes, which no mixer can avoid, and the music then skips the time lost.
 # With PLAY_BENCH_TINY_BARS=1 the chart runs under a metre of bars far below a pixel
 # (z1/2000000000) with a filler of rests that takes the file to about the chart size limit.
 # Usage: bench/play_frame_cost.sh [BUILD_DIR]   (BUILD_DIR holds app/PlektoraVX and content/)
@@ -112,8 +117,27 @@ else
     runner=(env SDL_VIDEODRIVER=dummy)
     where="window on SDL's dummy video driver"
 fi
+load_pids=()
+load=${PLAY_BENCH_LOAD:-0}
+if [ "$load" -gt 0 ]; then
+    if command -v stress-ng > /dev/null; then
+        stress-ng --cpu "$load" --quiet & load_pids+=($!)
+    else
+        for _ in $(seq "$load"); do yes > /dev/null & load_pids+=($!); done
+    fi
+fi
+probe_pid=""
+if [ -x "$build/bench/realtime_wake_probe" ]; then
+    "$build/bench/realtime_wake_probe" > "$root/probe.txt" 2>&1 &
+    probe_pid=$!
+fi
 SDL_AUDIODRIVER=$audio "${runner[@]}" \
     "$binary" --root "$root" --input "$root/script-window.txt" --max-frames 20000 \
     --play "$song" --chart "$chart" > "$root/window.txt" 2>&1 || true
-report "$root/window.txt" "$where (real clock, $audio sound)"
+if [ -n "$probe_pid" ]; then kill "$probe_pid"; wait "$probe_pid" 2>/dev/null || true; fi
+for pid in "${load_pids[@]}"; do kill "$pid"; wait "$pid" 2>/dev/null || true; done
+load_note=""
+[ "$load" -gt 0 ] && load_note=", $load busy processes"
+report "$root/window.txt" "$where (real clock, $audio sound$load_note)"
+[ -n "$probe_pid" ] && sed "s/^/during that run: /" "$root/probe.txt"
 grep -q "^play: ended" "$root/window.txt" || tail -5 "$root/window.txt"

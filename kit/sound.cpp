@@ -15,6 +15,8 @@
 #include <map>
 #include <mutex>
 
+#include "kit/audio_capture.h"
+#include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "kit/media_decode.h"
@@ -163,8 +165,31 @@ struct SoundEntry {
 
 enum class DeviceMode { None, Virtual, Device, SilentClock };
 
+// The mutex the game thread and the mixer share. The mixer runs real-time and the game thread does
+// not: on a busy machine the game thread can be preempted while it holds the lock, and the mixer,
+// waiting for it, would then miss its 10 ms. With priority inheritance the holder runs at the
+// mixer's priority until it lets go.
+class PiMutex {
+public:
+    PiMutex() {
+        pthread_mutexattr_t attr;
+        pthread_mutexattr_init(&attr);
+        pthread_mutexattr_setprotocol(&attr, PTHREAD_PRIO_INHERIT);
+        pthread_mutex_init(&mutex_, &attr);
+        pthread_mutexattr_destroy(&attr);
+    }
+    ~PiMutex() { pthread_mutex_destroy(&mutex_); }
+    PiMutex(const PiMutex&) = delete;
+    PiMutex& operator=(const PiMutex&) = delete;
+    void lock() { pthread_mutex_lock(&mutex_); }
+    void unlock() { pthread_mutex_unlock(&mutex_); }
+
+private:
+    pthread_mutex_t mutex_;
+};
+
 struct AudioState {
-    std::mutex mutex;
+    PiMutex mutex;
     std::map<int, SoundEntry> sounds;
     int nextHandle = 1;
     uint64_t playCounter = 0;
@@ -182,6 +207,9 @@ struct AudioState {
     Clock::time_point silentStart;
     int64_t silentFrames = 0;
     std::vector<float> scratch;
+    std::string capturePath;           // headless: the WAV file the mixed output goes to at the end
+    std::vector<int16_t> captured;     // the mixed output so far, interleaved stereo
+    std::vector<int16_t> captureBlock;
 };
 
 AudioState& Audio() {
@@ -261,13 +289,36 @@ Clock::time_point NextBlockTime(AudioState& a, Clock::time_point now, int frames
     return Clock::time_point(std::chrono::duration_cast<Clock::duration>(std::chrono::nanoseconds(block.startNs)));
 }
 
-void MixAndDiscard(AudioState& a, int64_t frames) {
+// The virtual device plays `frames`: mixed, and recorded when the run records its sound.
+void MixVirtual(AudioState& a, int64_t frames) {
     a.scratch.resize(2 * kScratchFrames);
+    const bool record = !a.capturePath.empty();
+    constexpr size_t kMaxCaptured = static_cast<size_t>(2 * kDeviceRate * kitint::kCaptureMaxSeconds);
     while (frames > 0) {
         const int n = static_cast<int>(std::min<int64_t>(frames, kScratchFrames));
         MixLocked(a, a.scratch.data(), n, false);
         frames -= n;
+        if (!record || a.captured.size() >= kMaxCaptured) continue;
+        a.captureBlock.resize(2 * static_cast<size_t>(n));
+        kitint::MixToS16(a.scratch.data(), a.captureBlock.data(), 2 * n);
+        const size_t take = std::min(a.captureBlock.size(), kMaxCaptured - a.captured.size());
+        a.captured.insert(a.captured.end(), a.captureBlock.begin(), a.captureBlock.begin() + static_cast<ptrdiff_t>(take));
     }
+}
+
+// Writes the recording of a headless run, once, at the end.
+void WriteCapture() {
+    AudioState& a = Audio();
+    std::string path;
+    std::vector<int16_t> samples;
+    {
+        std::lock_guard<PiMutex> lock(a.mutex);
+        if (a.mode != DeviceMode::Virtual || a.capturePath.empty()) return;
+        path = a.capturePath;
+        samples.swap(a.captured);
+    }
+    if (!WriteFileAtomic(path, kitint::WavFileBytes(samples, kDeviceRate, 2)))
+        std::fprintf(stderr, "PlektoraVX: cannot write the sound recording %s\n", path.c_str());
 }
 
 // Without a sound card the buffers follow the real clock, so the game still plays on. A device
@@ -313,7 +364,7 @@ void RaiseMixerThreadPriority() {
 void AudioCallback(void*, Uint8* stream, int len) {
     AudioState& a = Audio();
     const int frames = len / static_cast<int>(2 * sizeof(int16_t));
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     if (!a.priorityRaised) {
         a.priorityRaised = true;
         RaiseMixerThreadPriority();
@@ -391,7 +442,7 @@ void CloseDevice() {
     AudioState& a = Audio();
     SDL_AudioDeviceID device = 0;
     {
-        std::lock_guard<std::mutex> lock(a.mutex);
+        std::lock_guard<PiMutex> lock(a.mutex);
         device = a.device;
         a.device = 0;
         a.mode = DeviceMode::None;
@@ -414,7 +465,7 @@ int LoadSoundMemBase(const char* path, int bufferCount, int) {
     entry.pcm = std::move(pcm);
     entry.buffers.resize(std::clamp(bufferCount, 1, kMaxBuffers));
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     const int handle = a.nextHandle++;
     a.sounds.emplace(handle, std::move(entry));
     return handle;
@@ -424,7 +475,7 @@ void KitPlaySound(int sound, int playType, int fromTop) {
     AudioState& a = Audio();
     int32_t waitMs = -1;
     {
-        std::lock_guard<std::mutex> lock(a.mutex);
+        std::lock_guard<PiMutex> lock(a.mutex);
         CatchUpSilent(a);
         SoundEntry* s = Find(a, sound);
         if (s == nullptr) return;
@@ -449,7 +500,7 @@ void KitPlaySound(int sound, int playType, int fromTop) {
 
 void KitPlaySoundAt(int sound, int32_t atMs) {
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     CatchUpSilent(a);
     SoundEntry* s = Find(a, sound);
     if (s == nullptr) return;
@@ -474,9 +525,16 @@ void KitPlaySoundAt(int sound, int32_t atMs) {
     }
 }
 
+void KitCaptureAudio(const std::string& wavPath) {
+    AudioState& a = Audio();
+    std::lock_guard<PiMutex> lock(a.mutex);
+    a.capturePath = wavPath;
+    a.captured.clear();
+}
+
 KitAudioReport KitAudioStatus() {
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     KitAudioReport report;
     if (a.mode == DeviceMode::Device) {
         report.deviceHz = kDeviceRate;
@@ -488,7 +546,7 @@ KitAudioReport KitAudioStatus() {
 
 void KitStopSound(int sound) {
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     CatchUpSilent(a);
     SoundEntry* s = Find(a, sound);
     if (s == nullptr) return;
@@ -501,7 +559,7 @@ void KitStopSound(int sound) {
 
 int KitIsSoundPlaying(int sound) {
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     CatchUpSilent(a);
     const SoundEntry* s = Find(a, sound);
     if (s == nullptr) return -1;
@@ -513,7 +571,7 @@ int KitIsSoundPlaying(int sound) {
 
 int32_t KitSoundPosition(int sound) {
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     CatchUpSilent(a);
     SoundEntry* s = Find(a, sound);
     if (s == nullptr) return -1;
@@ -529,7 +587,7 @@ int32_t KitSoundPosition(int sound) {
 
 void KitSetSoundPosition(int sound, int32_t ms) {
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     CatchUpSilent(a);
     SoundEntry* s = Find(a, sound);
     if (s == nullptr) return;
@@ -546,7 +604,7 @@ void KitSetSoundPosition(int sound, int32_t ms) {
 
 void KitSetSoundVolume(int sound, int volume) {
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     SoundEntry* s = Find(a, sound);
     if (s == nullptr) return;
     s->volume = std::clamp(volume, 0, 255);
@@ -555,7 +613,7 @@ void KitSetSoundVolume(int sound, int volume) {
 
 void KitSetSoundFrequency(int sound, int hz) {
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     CatchUpSilent(a);
     SoundEntry* s = Find(a, sound);
     if (s == nullptr) return;
@@ -565,7 +623,7 @@ void KitSetSoundFrequency(int sound, int hz) {
 
 int32_t KitSoundLength(int sound) {
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     const SoundEntry* s = Find(a, sound);
     if (s == nullptr) return -1;
     return static_cast<int32_t>(s->pcm->Frames() * 1000 / s->pcm->sampleRate);
@@ -575,7 +633,7 @@ void KitFreeSound(int sound) {
     AudioState& a = Audio();
     std::shared_ptr<const SoundPcm> released;  // freed after the lock, away from the callback
     {
-        std::lock_guard<std::mutex> lock(a.mutex);
+        std::lock_guard<PiMutex> lock(a.mutex);
         const auto it = a.sounds.find(sound);
         if (it == a.sounds.end()) return;
         released = std::move(it->second.pcm);
@@ -589,9 +647,10 @@ bool AudioStart(bool headless) {
     CloseDevice();
     AudioState& a = Audio();
     if (headless) {
-        std::lock_guard<std::mutex> lock(a.mutex);
+        std::lock_guard<PiMutex> lock(a.mutex);
         a.mode = DeviceMode::Virtual;
         a.virtualCarry = 0.0;
+        a.captured.clear();
         return true;
     }
     // The mixer's thread fills 10 ms buffers: it asks for real-time scheduling where the system
@@ -614,7 +673,7 @@ bool AudioStart(bool headless) {
         device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     }
     {
-        std::lock_guard<std::mutex> lock(a.mutex);
+        std::lock_guard<PiMutex> lock(a.mutex);
         a.device = device;
         a.epoch = 0;
         a.timeline = kitint::DeviceTimeline{};
@@ -635,18 +694,19 @@ bool AudioStart(bool headless) {
 }
 
 void AudioStop() {
+    WriteCapture();
     CloseDevice();
     AudioState& a = Audio();
     std::map<int, SoundEntry> released;
     {
-        std::lock_guard<std::mutex> lock(a.mutex);
+        std::lock_guard<PiMutex> lock(a.mutex);
         released.swap(a.sounds);
     }
 }
 
 int SoundBuffersPlaying(int sound) {
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     CatchUpSilent(a);
     const SoundEntry* s = Find(a, sound);
     if (s == nullptr) return -1;
@@ -656,7 +716,7 @@ int SoundBuffersPlaying(int sound) {
 
 void AudioAdvanceVirtual(double ms) {
     AudioState& a = Audio();
-    std::lock_guard<std::mutex> lock(a.mutex);
+    std::lock_guard<PiMutex> lock(a.mutex);
     if (a.mode != DeviceMode::Virtual || !(ms > 0.0)) return;
     // Whole frames are mixed, the fraction is carried; a total that is a whole number of frames
     // up to rounding noise (1000/60 ms is exactly 735 frames) is snapped so it never drifts.
@@ -665,7 +725,7 @@ void AudioAdvanceVirtual(double ms) {
     if (std::fabs(owed - nearest) < 1e-6) owed = nearest;
     const int64_t frames = static_cast<int64_t>(std::floor(owed));
     a.virtualCarry = owed - static_cast<double>(frames);
-    MixAndDiscard(a, frames);
+    MixVirtual(a, frames);
 }
 
 }  // namespace kitint

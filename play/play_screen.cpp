@@ -518,6 +518,9 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     cost.frames = state.frameCounter;
     KitScriptPlayClock(-1);
     KitStopSound(state.music);
+    // Where the play clock stood on the kit clock, so that a recording of the sound can be laid
+    // against the chart.
+    KitDebugPrint("play: clock 0 at kit clock %d ms", state.clockStartMs);
     static const char* const kEndNames[] = {"song end", "window closed", "Esc", "stage failed"};
     const KitAudioReport audio = KitAudioStatus();
     KitDebugPrint("play: ended by %s at clock %d; music drift largest %d ms, %d resyncs; %d frames, %.0f us CPU a frame; "

@@ -12,7 +12,8 @@ CommandLine Parse(std::vector<const char*> args) {
 
 TEST(CommandLineOptions, ReadsEveryOption) {
     const CommandLine cl = Parse({"--root", "/g", "--headless", "--input", "s.txt", "--capture", "c", "--capture-frames",
-                                  "every:30", "--max-frames", "600", "--play", "Cat/Song", "--chart", "MstG5"});
+                                  "every:30", "--max-frames", "600", "--play", "Cat/Song", "--chart", "MstG5",
+                                  "--capture-audio", "heard.wav"});
     EXPECT_TRUE(cl.error.empty()) << cl.error;
     EXPECT_EQ(cl.root, "/g");
     EXPECT_TRUE(cl.kit.headless);
@@ -21,11 +22,13 @@ TEST(CommandLineOptions, ReadsEveryOption) {
     EXPECT_EQ(cl.kit.maxFrames, 600);
     EXPECT_EQ(cl.playSong, "Cat/Song");
     EXPECT_EQ(cl.playChart, "MstG5");
+    EXPECT_EQ(cl.captureAudio, "heard.wav");
 }
 
 TEST(CommandLineOptions, RejectsWhatItCannotRead) {
     for (const auto& args : std::vector<std::vector<const char*>>{
-             {"--bogus"}, {"--root"}, {"--max-frames", "x"}, {"--play", "A/B"}, {"--speed", "0"}, {"--classic"}}) {
+             {"--bogus"}, {"--root"}, {"--max-frames", "x"}, {"--play", "A/B"}, {"--speed", "0"}, {"--classic"},
+             {"--capture-audio", "a.wav"}, {"--headless", "--capture-audio"}}) {
         EXPECT_FALSE(Parse(args).error.empty()) << args[0];
     }
     EXPECT_TRUE(Parse({}).error.empty());
