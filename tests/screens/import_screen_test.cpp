@@ -148,19 +148,21 @@ TEST(ImportScreen, ImportedSongIsFoundInTheSongSelectAndPlayedToAllPerfect) {
     const std::string record = sh::ReadText(song + "MstG.ski");
     EXPECT_NE(record.find("AchievementRate=100.00"), std::string::npos) << record;
     EXPECT_NE(record.find("Perfect=24"), std::string::npos) << record;
-    // The song select shows the chart statistics of the imported cache file at once: the radar
-    // polygon (bright blue). This chart's slide value reaches below the radar frame, where nothing
-    // else is blue; an empty radar leaves the area dark.
+    // The song select shows the chart statistics of the imported cache file at once: this chart's
+    // large slide value fills the radar left of the axis between its centre and the SLIDE label
+    // with the polygon's blue (0x193D65); an empty radar leaves the dark background and a few
+    // pixels of the thin web lines there.
     const sh::Picture select = sh::LoadPicture(sh::CapturePath(run, 140));
     ASSERT_TRUE(select.ok());
     int radar = 0;
-    for (int y = 182; y < 240; ++y) {
-        for (int x = 60; x < 110; ++x) {
+    for (int y = 122; y < 158; ++y) {
+        for (int x = 70; x < 84; ++x) {
             const uint32_t p = select.at(x, y);
-            radar += ((p & 0xFF) > 200 && (p >> 16) < 150) ? 1 : 0;
+            const uint32_t r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
+            radar += (r < 0x40 && g > 0x30 && g < 0x70 && b > 0x58 && b < 0xB0) ? 1 : 0;
         }
     }
-    EXPECT_GT(radar, 60);
+    EXPECT_GT(radar, 250);
 }
 
 TEST(ImportScreen, DroppedFolderIsConvertedByTheScanWithProgressOnScreen) {
