@@ -60,10 +60,10 @@ FormatPtr OpenFormat(const std::string& path) {
     if (opened < 0) return nullptr;
     FormatPtr format(raw);
     // The frames decoded while probing are held to the kit's size cap too.
-    std::vector<AVDictionary*> options(format->nb_streams, nullptr);
-    for (AVDictionary*& o : options) av_dict_set_int(&o, "max_pixels", kMaxDecodedPixels, 0);
-    const int found = avformat_find_stream_info(format.get(), options.empty() ? nullptr : options.data());
-    for (AVDictionary*& o : options) av_dict_free(&o);
+    std::vector<AVDictionary*> streamOptions(format->nb_streams, nullptr);
+    for (AVDictionary*& o : streamOptions) av_dict_set_int(&o, "max_pixels", kMaxDecodedPixels, 0);
+    const int found = avformat_find_stream_info(format.get(), streamOptions.empty() ? nullptr : streamOptions.data());
+    for (AVDictionary*& o : streamOptions) av_dict_free(&o);
     if (found < 0) return nullptr;
     return format;
 }
