@@ -56,6 +56,13 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             cl.update = true;
         } else if (arg == "--delay-config") {
             cl.delayConfig = true;
+        } else if (arg == "--import") {
+            // Every following argument up to the next option is a source folder.
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) cl.importSources.push_back(argv[++i]);
+            if (cl.importSources.empty()) cl.error = "--import takes one or more folders";
+        } else if (arg == "--into") {
+            needValue(cl.importCategory);
+            if (cl.error.empty() && cl.importCategory.empty()) cl.error = "--into takes a category name";
         } else if (arg == "--chart-info") {
             needValue(cl.chartInfoFile);
         } else if (arg == "--classic") {
@@ -75,5 +82,6 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
     if (cl.error.empty() && !cl.playSong.empty() && cl.playChart.empty()) cl.error = "--play needs --chart STEM";
     if (cl.error.empty() && !cl.captureAudio.empty() && !cl.kit.headless) cl.error = "--capture-audio goes with --headless";
     if (cl.error.empty() && cl.chartInfoClassic && cl.chartInfoFile.empty()) cl.error = "--classic goes with --chart-info FILE";
+    if (cl.error.empty() && !cl.importCategory.empty() && cl.importSources.empty()) cl.error = "--into goes with --import SRC...";
     return cl;
 }

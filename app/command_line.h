@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 
@@ -15,6 +16,8 @@ struct CommandLine {
     int speedTenths = 10;        // --speed TENTHS (with --chart-info)
     bool update = false;         // --update: version check and self-update without a window
     bool delayConfig = false;    // --delay-config: the delay calibration, saved to conf/seq.conf
+    std::vector<std::string> importSources;   // --import SRC...: community song folders to convert
+    std::string importCategory;  // --into CATEGORY (with --import)
     std::string captureAudio;    // --capture-audio FILE.wav (headless): what the sound device plays
     std::string error;           // set when the options cannot be read
 };
