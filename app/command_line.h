@@ -16,6 +16,10 @@ struct CommandLine {
     bool update = false;         // --update: version check and self-update without a window
     bool delayConfig = false;    // --delay-config: the delay calibration, saved to conf/seq.conf
     std::string captureAudio;    // --capture-audio FILE.wav (headless): what the sound device plays
+    int practiceSpeed = 0;       // --practice-speed PERCENT (with --play): practice at 50..150%, 0 none
+    int practiceFirstBar = 1;    // --practice-bars A-B: the passage, bars from 1; 0 as the last: to the end
+    int practiceLastBar = 0;
+    int practiceLoops = 1;       // --practice-loops N: passes
     std::string error;           // set when the options cannot be read
 };
 

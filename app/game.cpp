@@ -14,6 +14,7 @@
 #include "menus/song_select.h"
 #include "menus/title_screen.h"
 #include "play/play_screen.h"
+#include "practice/practice_rules.h"
 #include "tools/delay_config.h"
 
 #include <cstdio>
@@ -118,7 +119,12 @@ int RunGame(const CommandLine& commandLine) {
             FindPlaySelection(game->library, commandLine.playSong, commandLine.playChart, selection);
         if (error.empty() && IsFiveButtonChart(selection.chartCode)) {
             sceneId = 7;
-            RunPlayScreen(*play, sceneId, selection, *game);
+            PracticeSetup practice;
+            practice.speedPercent = commandLine.practiceSpeed;
+            practice.firstBar = commandLine.practiceFirstBar;
+            practice.lastBar = commandLine.practiceLastBar;
+            practice.passes = commandLine.practiceLoops;
+            RunPlayScreen(*play, sceneId, selection, *game, commandLine.practiceSpeed != 0 ? &practice : nullptr);
         } else if (error.empty()) {
             sceneId = 6;
             RunClassicPlay(selection, sceneId, *game);
