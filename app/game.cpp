@@ -63,6 +63,7 @@ void RunSceneLoop(int& sceneId, TitleState& title, SongSelectState& songSelect, 
             case 5: return;
             case 6: RunClassicPlay(selection, sceneId, game); break;
             case 7: RunPlayScreen(play, sceneId, selection, game); break;
+            case 8: RunPlayScreen(play, sceneId, selection, game, &songSelect.practice.chosen); break;
             default: break;
         }
     }
