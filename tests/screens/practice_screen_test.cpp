@@ -135,6 +135,79 @@ TEST(PracticeScreen, AutoLoopOfTwoBarsCountsThoseBarsOnEachPass) {
     EXPECT_FALSE(sh::Exists(SongFolder(root) + "NovG.ski"));
 }
 
+int CountColour(const sh::Picture& p, int x1, int y1, int x2, int y2, int r, int g, int b) {
+    int n = 0;
+    for (int y = y1; y < y2; ++y) {
+        for (int x = x1; x < x2; ++x) {
+            const uint32_t c = p.at(x, y);
+            const int cr = static_cast<int>(c >> 16 & 0xFF), cg = static_cast<int>(c >> 8 & 0xFF), cb = static_cast<int>(c & 0xFF);
+            n += std::abs(cr - r) < 40 && std::abs(cg - g) < 40 && std::abs(cb - b) < 40;
+        }
+    }
+    return n;
+}
+
+std::string Press(int frame, const char* key, int times = 1) {
+    std::string lines;
+    for (int i = 0; i < times; ++i) {
+        lines += std::to_string(frame + 2 * i) + " key down " + key + "\n";
+        lines += std::to_string(frame + 2 * i + 1) + " key up " + key + "\n";
+    }
+    return lines;
+}
+
+// From the song select: T opens the set-up; bars 5-6 at 125% without the loop; AUTO plays the pass,
+// its counts show, the select comes back; T again keeps the chart's values.
+TEST(PracticeScreen, SetUpFromTheSongSelectPlaysAPassAndKeepsItsValues) {
+    const std::string root = sh::MakeProgramFolder("practice-select");
+    Settings s;
+    s.AUTO = 3;
+    sh::WriteText(root + "/conf/seq.conf", FormatSettingsText(s));
+    const ChartContext chart = ParseChartFile(SongFolder(root) + "NovG5.dat", s.SPEED);
+    const int32_t from = chart.barLines[4] - 2, to = chart.barLines[6] - 2;
+    int notes = 0;
+    for (const int32_t pos : chart.notePositions) notes += pos >= from && pos < to;
+    const int bars = chart.barLineCount();
+    // Rows: SPEED, START BAR, END BAR, LOOP, COUNT-IN, START (the cursor opens on START).
+    std::string script = "5 key down Enter\n7 key up Enter\n" + Press(130, "T");
+    script += Press(150, "Up", 2) + Press(160, "Left");                       // LOOP off
+    script += Press(170, "Up", 2) + Press(180, "Right", 4);                   // START BAR 5
+    script += Press(200, "Down") + Press(210, "Left", bars - 6);              // END BAR 6
+    script += Press(300, "Up", 2) + Press(310, "Right", 10);                  // SPEED 125%
+    script += Press(340, "Up") + Press(350, "Enter");                         // START (wraps up)
+    script += Press(1100, "T") + Press(1130, "Enter") + Press(1400, "Esc") + "1600 close\n";
+    sh::RunOptions options;
+    options.script = script;
+    options.captureFrames = "every:10";
+    options.maxFrames = 1700;
+    const sh::RunResult run = sh::RunGameHeadless(root, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const std::string chosen = "PracticeSelection 1 0 9 speed 125 bars 5-6 passes 1 count-in 1";
+    const size_t first = run.output.find(chosen);
+    ASSERT_NE(first, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(chosen, first + 1), std::string::npos) << "the values were not kept: " << run.output;
+    const std::vector<PassLine> passes = PassLines(run.output);
+    ASSERT_GE(passes.size(), 1u) << run.output;
+    EXPECT_EQ(passes[0].perfect, notes);
+    EXPECT_EQ(passes[0].miss, 0);
+    EXPECT_NE(run.output.find("practice: ended by passes done"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("practice: ended by Esc"), std::string::npos) << run.output;
+    EXPECT_FALSE(sh::Exists(SongFolder(root) + "NovG.ski"));
+
+    // The set-up: its gold title over the select, and the bar range line in light blue.
+    const sh::Picture setUp = sh::LoadPicture(sh::CapturePath(run, 340));
+    ASSERT_TRUE(setUp.ok());
+    EXPECT_GT(CountColour(setUp, 140, 118, 240, 142, 255, 210, 90), 30) << "no set-up title";
+    EXPECT_GT(CountColour(setUp, 150, 324, 500, 346, 120, 220, 255), 30) << "no bar range";
+    // A frame of the pass's counts (yellow lines in the dark box) somewhere after the start.
+    int countsFrame = -1;
+    for (int f = 400; f <= 1100 && countsFrame < 0; f += 10) {
+        const sh::Picture p = sh::LoadPicture(sh::CapturePath(run, f));
+        if (p.ok() && CountColour(p, 215, 205, 560, 250, 255, 230, 120) > 60) countsFrame = f;
+    }
+    EXPECT_GE(countsFrame, 0) << "the pass's counts were not shown";
+}
+
 TEST(PracticeScreen, OptionsOutOfRangeAreRefused) {
     const std::string root = sh::MakeProgramFolder("practice-options", {false, false});
     const std::vector<std::vector<std::string>> bad = {
