@@ -5,6 +5,7 @@
 
 #include "kit/frame_internal.h"
 #include "kit/text_encoding.h"
+#include "kit/text_input_select.h"
 
 namespace kitf {
 namespace {
@@ -18,6 +19,7 @@ struct TextInput {
     std::string text;   // UTF-8
     int cursor = 0;     // byte offset into text
     int state = 0;      // 0 editing, 1 confirmed, 2 cancelled
+    bool selected = false;   // the whole text is selected: typing replaces it
 };
 
 struct TextInputState {
@@ -81,9 +83,15 @@ bool Accepts(const TextInput& in, const std::string& ch) {
 }
 
 // Inserts character by character at the caret while the Shift_JIS form stays within the limit.
+// The first accepted character replaces a selected text.
 void Insert(TextInput& in, const std::string& utf8) {
     for (const std::string& ch : SplitChars(utf8)) {
         if (!Accepts(in, ch)) continue;
+        if (in.selected) {
+            in.text.clear();
+            in.cursor = 0;
+            in.selected = false;
+        }
         std::string next = in.text;
         next.insert(size_t(in.cursor), ch);
         if (int(Utf8ToCp932(next).size()) > in.maxBytes) break;
@@ -98,6 +106,21 @@ bool TextInputHandleKey(int scanCode) {
     TextInput* in = Active();
     // While the input method composes, the keys are its own.
     if (in == nullptr || TI().ime.composing) return false;
+    if (in->selected) {
+        switch (scanCode) {
+            case KitKey::Backspace:
+            case KitKey::Delete:
+                in->text.clear();
+                in->cursor = 0;
+                in->selected = false;
+                return true;
+            case KitKey::Left:
+            case KitKey::Right:
+            case KitKey::Home:
+            case KitKey::End: in->selected = false; break;
+            default: break;
+        }
+    }
     switch (scanCode) {
         case KitKey::Enter:
         case 0x9C:   // numpad Enter
@@ -182,7 +205,20 @@ void KitSetInputText(int input, const char* text) {
     if (in == nullptr) return;
     in->text.clear();
     in->cursor = 0;
+    in->selected = false;
     Insert(*in, text != nullptr ? text : "");
+}
+
+void KitSelectInputText(int input) {
+    TextInput* in = Find(input);
+    if (in == nullptr) return;
+    in->selected = !in->text.empty();
+    in->cursor = int(in->text.size());
+}
+
+bool KitIsInputTextSelected(int input) {
+    const TextInput* in = Find(input);
+    return in != nullptr && in->selected;
 }
 
 std::string KitGetInputText(int input) {

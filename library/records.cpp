@@ -2,7 +2,7 @@
 // combo, and replaces the file atomically. No SDL here.
 #include "library/records.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdio>
 
 #include "kit/files.h"
@@ -19,12 +19,17 @@ bool InLibrary(const SongLibrary& library, int categoryIndex, int songIndex, int
            IsFiveButtonChart(chartCode);
 }
 
-// Rate in per cent -> hundredths, truncated. The small bias keeps values such as 0.29 (stored as
-// 28.999...) at the hundredths the file shows.
-int32_t RateHundredths(double rate) {
-    const double hundredths = std::floor(rate * 100.0 + 1e-6);
-    if (!(hundredths > 0.0)) return 0;
-    return hundredths >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(hundredths);
+// Rate in per cent -> hundredths exactly as the file writes it ("%5.2f", rounded), so the song
+// select shows the number the result screen showed and the next start reads back.
+int32_t RateHundredthsAsWritten(double rate) {
+    if (!(rate > 0.0)) return 0;
+    if (rate >= 21474836.47) return 2147483647;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", rate);
+    int64_t hundredths = 0;
+    for (const char* c = text; *c != '\0'; ++c)
+        if (*c >= '0' && *c <= '9') hundredths = hundredths * 10 + (*c - '0');
+    return static_cast<int32_t>(std::min<int64_t>(hundredths, 2147483647));
 }
 
 }  // namespace
@@ -94,7 +99,7 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
         }
         KitFileClose(handle);
     }
-    if (!storedBetter) record.rate = RateHundredths(input.rate);
+    if (!storedBetter) record.rate = RateHundredthsAsWritten(input.rate);
     return WriteFileAtomic(path, FormatRecordFile(out)) ? RecordWriteOutcome::kWritten
                                                         : RecordWriteOutcome::kWriteFailed;
 }

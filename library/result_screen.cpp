@@ -37,6 +37,7 @@ ResultImages& Images() {
 
 struct ResultFonts {
     int count = -1;
+    int countEdged = -1;   // the count font with a dark edge, for the texts over the light bars
     int small = -1;
     int rate = -1;
     int score = -1;
@@ -136,9 +137,9 @@ void DrawPanel(const ResultPanel& panel, int counter, const GameRecords& game, c
             KitDrawTextFont(px + 222, py + 46, "NEW RECORD", orange, fonts.count);
             KitDrawTextFontFormat(px + 322, py + 47, orange, fonts.count, "NEW    %5.2fUP",
                                   panel.level * (n.rate - stored) / 500.0);
-            KitDrawTextFontFormat(px + 222, py + 58, text, fonts.count, "+ %5.2f%%UP!", n.rate - stored);
+            KitDrawTextFontFormat(px + 222, py + 58, text, fonts.countEdged, "+ %5.2f%%UP!", n.rate - stored);
         } else {
-            KitDrawTextFontFormat(px + 222, py + 58, text, fonts.count, "- %5.2f%%", stored - n.rate);
+            KitDrawTextFontFormat(px + 222, py + 58, text, fonts.countEdged, "- %5.2f%%", stored - n.rate);
         }
     }
 }
@@ -167,6 +168,7 @@ RecordWriteInput WriteInputOf(const ResultPanel& panel, const Settings& settings
 void RunResultSequence(const ChartContext& first, const ChartContext* second, GameRecords& game) {
     ResultFonts fonts;
     fonts.count = CreateFontToHandle(nullptr, 9, 30, 2);
+    fonts.countEdged = CreateFontToHandle(nullptr, 9, 30, 3);
     fonts.small = CreateFontToHandle(nullptr, 14, 30, 2);
     fonts.rate = CreateFontToHandle(nullptr, 15, 30, 2);
     fonts.score = CreateFontToHandle(nullptr, 25, 30, 2);
@@ -210,6 +212,7 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
     }
     for (int i = 0; i < panelCount; ++i) RecordWriter(game.library, WriteInputOf(panels[i], game.settings));
     KitFreeFont(fonts.count);
+    KitFreeFont(fonts.countEdged);
     KitFreeFont(fonts.small);
     KitFreeFont(fonts.rate);
     KitFreeFont(fonts.score);

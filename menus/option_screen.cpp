@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kit/kit.h"
+#include "menus/option_rows.h"
 #include "menus/option_rules.h"
 
 namespace {
@@ -93,6 +94,19 @@ void DrawOptionBase(double pagePosition) {
     KitSetBlend(kKitBlendNone, 0);
 }
 
+// Triangles right of the rows when a page has rows above or below those shown.
+void DrawScrollMarks(const OptionRowLayout& layout, int xOffset) {
+    const int x = 596 + xOffset;
+    if (layout.moreAbove) {
+        const int top = OptionRowBottomY(layout, layout.firstShown) - 20;
+        KitDrawTriangle(x, top + 12, x + 12, top + 12, x + 6, top, Pink(), 1);
+    }
+    if (layout.moreBelow) {
+        const int bottom = OptionRowBottomY(layout, layout.firstShown + layout.shownCount - 1);
+        KitDrawTriangle(x, bottom - 12, x + 12, bottom - 12, x + 6, bottom, Pink(), 1);
+    }
+}
+
 struct RowsLook {
     int xOffset = 0;
     int alpha = 255;
@@ -103,12 +117,13 @@ struct RowsLook {
 void DrawRows(const OptionVisit& visit, int page, const RowsLook& look) {
     const std::vector<int>& items = OptionPageItems(page);
     const int cursor = g_memory.cursorRow[page];
-    const int first = OptionFirstShownRow(cursor);
     const int n = static_cast<int>(items.size());
+    const OptionRowLayout layout = OptionRowsLayout(n, cursor);
+    const int first = layout.firstShown;
     KitSetBlend(kKitBlendAlpha, look.alpha);
-    for (int j = first; j < n && j < first + kMaxVisibleOptionRows; ++j) {
+    for (int j = first; j < first + layout.shownCount; ++j) {
         const int x = look.xOffset;
-        const int y = 140 + 25 * (j - first) + (look.yOffsets != nullptr ? look.yOffsets[j] : 0);
+        const int y = OptionRowBottomY(layout, j) + (look.yOffsets != nullptr ? look.yOffsets[j] : 0);
         const bool current = j == cursor && !look.namesOnly;
         const uint32_t fill = RowColour(j);
         KitDrawBox(50 + x, y - 20, 590 + x, y, current && !visit.edit ? Pink() : fill, 1);
@@ -118,6 +133,7 @@ void DrawRows(const OptionVisit& visit, int page, const RowsLook& look) {
         KitDrawBox(50 + x, y - 20, 320 + x, y, TextGrey(), 0);
         KitDrawBox(320 + x, y - 20, 590 + x, y, TextGrey(), 0);
     }
+    if (!look.namesOnly) DrawScrollMarks(layout, look.xOffset);
     KitSetBlend(kKitBlendNone, 0);
 }
 

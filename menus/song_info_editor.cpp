@@ -6,6 +6,7 @@
 
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
+#include "kit/text_input_select.h"
 #include "library/chart_statistics.h"
 #include "menus/song_select_rules.h"
 
@@ -75,6 +76,12 @@ void DrawTextInput(int input, const EditorField& field, int32_t nowMs) {
     const uint32_t white = KitColor(255, 255, 255);
     const std::string text = KitGetInputText(input);
     KitDrawInputMode(640, 480, white);
+    if (KitIsInputTextSelected(input)) {
+        const int width = KitTextWidth(text.c_str());
+        KitDrawBox(field.valueX - 1, field.valueY - 1, field.valueX + width + 1, field.valueY + 12, KitColor(40, 90, 200), 1);
+        KitDrawText(field.valueX, field.valueY, text.c_str(), white);
+        return;
+    }
     KitDrawText(field.valueX, field.valueY, text.c_str(), white);
     const int cursor = std::min<int>(KitInputCursor(input), static_cast<int>(text.size()));
     const int caretX = field.valueX + KitTextWidth(text.substr(0, cursor).c_str());
@@ -114,6 +121,8 @@ InputEnd RunFieldInput(GameRecords& game, const SelectEntry& entry, int chartCod
     const int input = KitMakeTextInput(digits ? 50 : static_cast<int>(kTextBytes), 0, digits ? 1 : 0, digits ? 1 : 0);
     KitActivateTextInput(input);
     KitSetInputText(input, EditorFieldText(song, chartCode, field).c_str());
+    // A radar value opens selected, so the digits typed are the new value (not appended to it).
+    if (digits) KitSelectInputText(input);
     const int* frame = kFields[field - 1].frame;
     KitSetTextInputRect(frame[0], frame[1], frame[2] - frame[0], frame[3] - frame[1]);
     int previousButtons = KitMouseButtons();

@@ -77,7 +77,7 @@ void DrawRadar(const SongSelectState& state, const GameRecords& game, const Sele
     const int dx = slide.radarX - 20;
     RadarPoint points[6];
     for (int axis = 0; axis < 6; ++axis) {
-        points[axis] = RadarAxisPoint(axis, RadarGrownValue(radar.values[axis], since));
+        points[axis] = RadarAxisPoint(axis, RadarGrownValue(RadarDrawnValue(radar.values[axis]), since));
         points[axis].x += dx;
     }
     const int cx = 85 + dx, cy = 115;
@@ -270,6 +270,18 @@ int DrawTopBar(const SongSelectState& state) {
 
 namespace {
 
+// RANDOM, LEFT and DARK on the level plate at the default font's full height (the plate's rows
+// leave 12 pixels), centred where their small texts stood and squeezed to 34 pixels.
+constexpr int kDecideLeftCentreX = 106;
+constexpr int kDecideRandomCentreX = 143;
+constexpr int kDecideValueWidth = 34;
+
+void DrawDecideValue(int centreX, int y, const char* text, uint32_t colour) {
+    const int width = KitTextWidth(text);
+    const double scale = width > kDecideValueWidth ? static_cast<double>(kDecideValueWidth) / width : 1.0;
+    KitDrawTextScaled(centreX - static_cast<int>(width * scale) / 2, y, scale, 1.0, text, colour);
+}
+
 void DrawDecideSettings(const SongSelectState& state, const Settings& settings) {
     const uint32_t grey = KitColor(200, 200, 200);
     const int whole = settings.SPEED / 10;
@@ -281,15 +293,12 @@ void DrawDecideSettings(const SongSelectState& state, const Settings& settings) 
     if (settings.RISKY != 0) KitDrawTextFormatScaled(137, 219, 0.6, 0.6, Black(), "%d", settings.RISKY);
     else KitDrawTextScaled(133, 219, 0.6, 0.6, "OFF", Black());
     static const char* const kRandom[5] = {"OFF", "RANDOM", "SUPER", "HYPER", "SUPER+"};
-    static const int kRandomX[5] = {135, 130, 132, 132, 130};
     const int random = std::clamp(settings.RANDOM, 0, 4);
-    KitDrawTextScaled(kRandomX[random], 251, 0.4, 0.3, kRandom[random], grey);
-    if (settings.LEFT != 0) KitDrawTextScaled(102, 251, 0.6, 0.3, "ON", grey);
-    else KitDrawTextScaled(99, 251, 0.6, 0.3, "OFF", grey);
+    DrawDecideValue(kDecideRandomCentreX, 251, kRandom[random], grey);
+    DrawDecideValue(kDecideLeftCentreX, 251, settings.LEFT != 0 ? "ON" : "OFF", grey);
     static const char* const kDark[3] = {"OFF", "HALF", "FULL"};
-    static const int kDarkX[3] = {100, 98, 98};
     const int dark = std::clamp(settings.DARK, 0, 2);
-    KitDrawTextScaled(kDarkX[dark], 284, 0.5, 0.3, kDark[dark], grey);
+    DrawDecideValue(kDecideLeftCentreX, 284, kDark[dark], grey);
     (void)state;
 }
 

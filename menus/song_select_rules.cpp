@@ -169,6 +169,8 @@ RadarPoint RadarAxisPoint(int axis, int value) {
     }
 }
 
+int RadarDrawnValue(int storedValue) { return std::clamp(storedValue, 0, kRadarDrawnMax); }
+
 int RadarGrownValue(int value, int32_t msSinceChange) {
     if (msSinceChange >= 500) return value;
     if (msSinceChange <= 0) return 0;

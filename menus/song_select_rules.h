@@ -101,6 +101,10 @@ struct RadarPoint {
 RadarPoint RadarAxisPoint(int axis, int value);
 // Values grow from 0 over the first 500 ms after the later of the move and chart change times.
 int RadarGrownValue(int value, int32_t msSinceChange);
+// The length an axis is drawn with: the stored value (up to 1000) kept within 0 .. 150, where the
+// longest axis still ends inside the radar picture (150 x 130 at (20, 50), centre 65 from its top).
+constexpr int kRadarDrawnMax = 150;
+int RadarDrawnValue(int storedValue);
 
 // Number painter of the difficulty panels: cells and x offsets, drawn right to left.
 struct DigitCell {

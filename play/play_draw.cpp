@@ -110,6 +110,25 @@ void DrawHiSpeedText(int32_t h, int x0, int y) {
     }
 }
 
+// The RANDOM and LEFT value columns of the name plate (background layout): centre and width.
+struct OptionValueColumn {
+    int centreX;
+    int width;
+};
+constexpr OptionValueColumn kRandomColumn = {361, 24};
+constexpr OptionValueColumn kLeftColumn = {385, 20};
+constexpr int kOptionValueFontSize = 10;
+// The values stand 2 pixels higher than the small texts they replace, so they end above the
+// plate's lower border.
+constexpr int kOptionValueRaise = 2;
+
+void DrawOptionValue(const OptionValueColumn& column, int dx, int y, const char* text) {
+    const int width = KitTextWidth(text);
+    const double scale = width > column.width ? static_cast<double>(column.width) / width : 1.0;
+    const int drawn = static_cast<int>(width * scale);
+    KitDrawTextScaled(column.centreX + dx - drawn / 2, y - kOptionValueRaise, scale, 1.0, text, Grey());
+}
+
 // The option texts of the info area; (dx, dy) moves them from the background layout.
 void DrawOptionTexts(const Settings& s, int dx, int dy, int randomY, int leftY) {
     KitSetFontSize(6);
@@ -118,19 +137,12 @@ void DrawOptionTexts(const Settings& s, int dx, int dy, int randomY, int leftY) 
     } else {
         KitDrawText(327 + dx, 322 + dy, "OFF", Black());
     }
-    KitSetFontSize(4);
-    struct RandomText {
-        const char* text;
-        int x;
-    };
-    const RandomText randomTexts[5] = {{"OFF", 352}, {"RANDOM", 347}, {"SUPER", 349}, {"HYPER", 349}, {"SUPER+", 347}};
+    // RANDOM and LEFT in a readable size, each centred under its label and squeezed to its column.
+    KitSetFontSize(kOptionValueFontSize);
+    static const char* const kRandomTexts[5] = {"OFF", "RANDOM", "SUPER", "HYPER", "SUPER+"};
     const int r = s.RANDOM >= 0 && s.RANDOM < 4 ? s.RANDOM : 4;
-    KitDrawText(randomTexts[r].x + dx, randomY, randomTexts[r].text, Grey());
-    if (s.LEFT != 0) {
-        KitDrawText(378 + dx, leftY, "ON", Grey());
-    } else {
-        KitDrawText(376 + dx, leftY, "OFF", Grey());
-    }
+    DrawOptionValue(kRandomColumn, dx, randomY, kRandomTexts[r]);
+    DrawOptionValue(kLeftColumn, dx, leftY, s.LEFT != 0 ? "ON" : "OFF");
 }
 
 void DrawSongTitle(const std::string& title, int x, int y) {
@@ -195,9 +207,13 @@ void LoadPlayImages(PlayImages& im) {
 void DrawHitExplosion(int laneX, int judgeImageY, int image, int32_t elapsedMs) {
     if (elapsedMs < 0 || elapsedMs >= 80) return;
     if (elapsedMs < 40) {
+        // Added to what lies under it, so the dim first frames light the judge line up instead of
+        // covering it with a dark disc.
         const int b = static_cast<int>(elapsedMs / 0.4 * 2.55);
         KitSetBrightness(b, b, b);
+        KitSetBlend(kKitBlendAdd, 255);
         KitDrawImage(laneX - 19, judgeImageY - 17, image, 1);
+        KitSetBlend(kKitBlendNone, 255);
         KitSetBrightness(255, 255, 255);
     } else {
         KitDrawImage(laneX - 19, judgeImageY - 17, image, 1);
@@ -423,6 +439,14 @@ void DrawShutters(const PlayField& field, int shift) {
         KitDrawBox(59 + shift, (38000 - o.outShutter * 380) / 100 + 69, 189 + shift, 449, Black(), 1);
 }
 
+// The second field's combo stands clear of the title and name panels: under the score in the
+// middle column, or inside the second field when the small movie puts the score (y 390) there.
+struct ComboPlace {
+    int x;
+    int y;
+};
+ComboPlace SecondComboPlace(int32_t movie) { return movie == 2 ? ComboPlace{502, 200} : ComboPlace{330, 375}; }
+
 void DrawScore(int32_t score, int y) {
     const int zeros = score <= 0 ? 6 : 6 - static_cast<int>(std::log10(static_cast<double>(score)));
     for (int i = 0; i < zeros; ++i) DrawNumber(y, 0, 280 + 16 * i, 'o');
@@ -518,7 +542,8 @@ void DrawFieldLayers(const PlayState& state, const PlayField& field, const GameR
     DrawShutters(field, shift);
     if (field.options.combo == 0 && field.chart.combo >= 2) {
         if (second) {
-            DrawNumber(field.pulseFrame ? 195 : 200, field.chart.combo, 330, 'c');
+            const ComboPlace place = SecondComboPlace(s.MOVIE);
+            DrawNumber(field.pulseFrame ? place.y - 5 : place.y, field.chart.combo, place.x, 'c');
         } else {
             DrawNumber(field.pulseFrame ? 45 : 50, field.chart.combo, state.secondField ? 310 : 330, 'c');
         }

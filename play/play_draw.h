@@ -16,7 +16,8 @@ void DrawLaneFrame(int32_t dark, int32_t judge, int32_t reverse, int32_t left);
 // The same for the computer-played second field (379 pixels to the right).
 void DrawSecondLaneFrame(int32_t dark, int32_t judge, int32_t reverse);
 // One lane's hit explosion elapsedMs after the hit: the cell at (laneX - 19, judgeImageY - 17)
-// brightening for 40 ms, then eaten by a growing black circle until 80 ms; nothing after.
+// brightening for 40 ms (added to the field, never darkening it), then eaten by a growing black
+// circle until 80 ms; nothing after.
 void DrawHitExplosion(int laneX, int judgeImageY, int image, int32_t elapsedMs);
 // Digits of a non-negative number. style: 'c' combo, 's' small, 'o' score, 'w' 'g' 'y' 'r' large.
 void DrawNumber(int y, int32_t value, int x, char style);
