@@ -1,5 +1,6 @@
-// The Rubber Band stretcher behind MusicStretcher: real-time mode, the faster engine (its cost
-// on a busy two-core machine is measured by bench/stretch_bench).
+// The Rubber Band stretcher behind MusicStretcher: real-time mode with the finer engine. The faster
+// engine costs half as much but wavers a pure tone by a few Hz when it speeds music up; the finer
+// one holds it and still takes about a tenth of a core at 75% (bench/kit_media_bench, Stretch).
 #include "kit/time_stretch.h"
 
 #include <rubberband/RubberBandStretcher.h>
@@ -11,8 +12,7 @@ namespace kitint {
 namespace {
 constexpr int kFeedBlock = 512;
 constexpr auto kOptions = RubberBand::RubberBandStretcher::OptionProcessRealTime |
-                          RubberBand::RubberBandStretcher::OptionEngineFaster |
-                          RubberBand::RubberBandStretcher::OptionPitchHighConsistency;
+                          RubberBand::RubberBandStretcher::OptionEngineFiner;
 }  // namespace
 
 struct MusicStretcher::Engine {

@@ -19,7 +19,7 @@
 namespace {
 
 constexpr double kRate = 44100.0;
-constexpr int64_t kToneFrames = 88200;   // 2 s
+constexpr int64_t kToneFrames = 44100 * 4;
 constexpr double kToneHz = 440.0;
 
 // Left channel of a 16-bit stereo PCM WAV as the capture writes it (44-byte header).
@@ -35,11 +35,12 @@ std::vector<double> ReadLeft(const std::string& path) {
     return left;
 }
 
-// The frequency with the most energy in [lowHz, highHz], in 0.05 Hz steps, over the samples from
+// The frequency with the most energy in [lowHz, highHz] in `step` Hz steps, over the samples from
 // `from` (a Hann-windowed Fourier sum at each frequency).
-double StrongestFrequency(const std::vector<double>& x, size_t from, size_t count, double lowHz, double highHz) {
+double StrongestFrequency(const std::vector<double>& x, size_t from, size_t count, double lowHz, double highHz,
+                          double step) {
     double bestHz = 0.0, bestPower = -1.0;
-    for (double hz = lowHz; hz <= highHz; hz += 0.05) {
+    for (double hz = lowHz; hz <= highHz + step / 2; hz += step) {
         double re = 0.0, im = 0.0;
         const double w = 2.0 * M_PI * hz / kRate;
         for (size_t n = 0; n < count; ++n) {
@@ -87,7 +88,7 @@ TEST_F(StretchTest, ToneKeepsItsPitchAndLastsOneOverTheSpeed) {
         // One real second in, the position reads the file's own time: speed x 1 s.
         fake_frame_side::AdvanceMs(1000.0);
         EXPECT_NEAR(KitSoundPosition(sound), 10 * c.speedPercent, 1);
-        const double expectedMs = 2000.0 * 100.0 / c.speedPercent;
+        const double expectedMs = 4000.0 * 100.0 / c.speedPercent;
         fake_frame_side::AdvanceMs(expectedMs - 1000.0 + 500.0);
         EXPECT_EQ(KitIsSoundPlaying(sound), 0);
         kitint::AudioStop();
@@ -105,10 +106,15 @@ TEST_F(StretchTest, ToneKeepsItsPitchAndLastsOneOverTheSpeed) {
         EXPECT_NEAR(heardMs, expectedMs, expectedMs * 0.01);
         EXPECT_LT(first, 441u) << "the stretched tone starts late";
 
-        // Pitch: half a second from the middle.
+        // Pitch: half a second at a quarter, the half and three quarters of the tone, in 1 Hz steps
+        // and then in 0.05 Hz steps around the strongest.
         const size_t window = 22050;
-        const size_t middle = (first + last) / 2 - window / 2;
-        EXPECT_NEAR(StrongestFrequency(left, middle, window, 430.0, 450.0), kToneHz, 1.0);
+        for (int quarter = 1; quarter <= 3; ++quarter) {
+            const size_t at = first + (last - first) * quarter / 4 - window / 2;
+            const double coarse = StrongestFrequency(left, at, window, 400.0, 480.0, 1.0);
+            const double fine = StrongestFrequency(left, at, window, coarse - 1.0, coarse + 1.0, 0.05);
+            EXPECT_NEAR(fine, kToneHz, 1.0) << "at quarter " << quarter;
+        }
         std::filesystem::remove(heard);
     }
 }
