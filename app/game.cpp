@@ -95,9 +95,11 @@ int RunGame(const CommandLine& commandLine) {
     game->PlayerMode = 0;
     game->delayConfig = DelayConfig;
 
-    // A crash while a settings file was written leaves its temporary file; the file itself is whole.
-    // (The song folders are cleaned the same way by the scan.)
+    // A crash while a file was written leaves its temporary file; the file itself is whole. (The
+    // song folders are cleaned the same way by the scan.)
     RemoveStaleTempFiles("conf");
+    RemoveStaleTempFilesBelow("output_img");
+    RemoveStaleTempFilesBelow("delay_output_img");
     bool settingsOpened = false;
     game->settings = LoadSettings(&settingsOpened);
     KitConfigure(commandLine.kit);

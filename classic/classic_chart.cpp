@@ -87,9 +87,7 @@ private:
     // A plain decimal length at text[i]; none, or 0, is the default length.
     void ReadLength(size_t& i) {
         int64_t length = ReadChartNumber(text_, i);
-        if (length <= 0) length = layout_.defaultLength;
-        layout_.position += layout_.WholeNotePixels() / static_cast<double>(length);
-        layout_.barFraction += 1.0 / static_cast<double>(length);
+        layout_.Advance(length > 0 ? length : layout_.defaultLength);
     }
 
     void PlaceNote(int32_t kind, size_t& i) {

@@ -120,17 +120,24 @@ void DrawClassicIntro(const ClassicPlayState& state, const ClassicImages& images
                       int animationCell) {
     DrawFieldBack(images);
     DrawClassicFrame(dark, reverse);
-    const int32_t origin = state.rules.geometry.scrollOrigin;
-    auto inView = [reverse](int32_t y) { return reverse != 0 ? y > kBandTop : y < kBandBottom; };
+    const ClassicGeometry& geometry = state.rules.geometry;
+    const int32_t origin = geometry.scrollOrigin;
+    // In normal scroll the shown items are the first ones; with REVERSE every item in range is
+    // drawn (those beyond the top fall outside the screen).
     for (int32_t i = 0; i < state.chart.noteCount(); ++i) {
-        const int32_t y = ClassicItemY(state.chart.positions[i], origin);
-        if (!inView(y)) break;   // positions run in scroll order
-        DrawNote(state.chart.kinds[i], y, kRightHandedX, images, animationCell, false);
+        if (!ClassicIntroShows(geometry, state.chart.positions[i])) {
+            if (!geometry.reverse) break;
+            continue;
+        }
+        DrawNote(state.chart.kinds[i], ClassicItemY(state.chart.positions[i], origin), kRightHandedX, images,
+                 animationCell, false);
     }
     for (const int32_t bar : state.chart.barLines) {
-        const int32_t y = ClassicItemY(bar, origin);
-        if (!inView(y)) break;
-        DrawBarLine(y);
+        if (!ClassicIntroShows(geometry, bar)) {
+            if (!geometry.reverse) break;
+            continue;
+        }
+        DrawBarLine(ClassicItemY(bar, origin));
     }
 }
 

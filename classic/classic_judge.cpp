@@ -179,3 +179,10 @@ int32_t ClassicJudgementBrightness(int32_t t) {
     if (t < 40) return static_cast<int32_t>(t / 0.4 * 2.55);
     return 255;
 }
+
+bool ClassicIntroShows(const ClassicGeometry& geometry, int32_t storedPosition) {
+    // The range is chosen on the written positions and only then negated for drawing, so with
+    // REVERSE the items that land between y -10 and 56 are drawn too.
+    if (geometry.reverse) return -static_cast<int64_t>(storedPosition) - geometry.scrollOrigin > 56;
+    return static_cast<int64_t>(storedPosition) - geometry.scrollOrigin < 405;
+}

@@ -34,6 +34,10 @@ ClassicGeometry MakeClassicGeometry(int32_t hiSpeedTenths, bool reverse);
 int32_t ClassicScrollAt(const ClassicGeometry& geometry, int32_t clockMs, int32_t mspeed);
 // Screen y of an item (positions are already negated with REVERSE).
 inline int32_t ClassicItemY(int32_t position, int32_t scrollPx) { return position - scrollPx; }
+// The still field before play shows the items whose time-zero y, taken from the position as
+// written (before REVERSE negates it), is below 405 in normal scroll or above 56 with REVERSE.
+// storedPosition is the position as the play keeps it (negated with REVERSE).
+bool ClassicIntroShows(const ClassicGeometry& geometry, int32_t storedPosition);
 // Smallest clock at which the note at this (stored) position reaches the judgement line.
 int32_t ClassicClockAtJudgeLine(const ClassicGeometry& geometry, int32_t position, int32_t mspeed);
 

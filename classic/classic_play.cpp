@@ -63,7 +63,8 @@ bool LoadClassicPlay(ClassicPlayState& state, const PlaySelection& selection, co
     request.chartCode = selection.chartCode;
     request.hiSpeedTenths = s.SPEED;
     request.random = s.RANDOM;
-    ShuffleRandom rng(static_cast<uint32_t>(std::time(nullptr)));
+    // Seeded from the time; a headless run takes the virtual clock, so a scripted run replays exactly.
+    ShuffleRandom rng(KitIsHeadless() ? static_cast<uint32_t>(KitNow()) : static_cast<uint32_t>(std::time(nullptr)));
     const ClassicLoadResult loaded = LoadClassicChart(request, [&rng] { return rng.Next(); }, state.chart);
     if (!loaded.ok) {
         ShowMessageAndWait(loaded.message.c_str());

@@ -15,7 +15,8 @@ seconds=${1:?usage: run_fuzz.sh SECONDS [WORK_DIR [TARGET...]]}
 work=${2:-/tmp/plektora-fuzz}
 [ $# -ge 2 ] && shift 2 || shift $#
 
-# The table: one line per target, the target's source fuzz/NAME.cpp and the game sources it needs.
+# The table: one line per target, the target's source fuzz/NAME.cpp, the game sources it needs and
+# the system libraries it links (pkg:NAME, a pkg-config package).
 # Another target is one more line here and a seed folder fuzz/corpus/NAME/.
 table='
 chart_parse_fuzz       play/chart_parse.cpp play/chart_load.cpp play/lane_shuffle.cpp library/chart_statistics.cpp library/song_scan.cpp
@@ -26,6 +27,9 @@ line_reader_fuzz
 kd_gvp_fuzz            tools/delay_rules.cpp play/chart_parse.cpp play/chart_load.cpp play/field_view.cpp
 update_readers_fuzz    update/update_rules.cpp
 classic_chart_fuzz     classic/classic_chart.cpp classic/classic_judge.cpp classic/classic_result.cpp play/chart_parse.cpp play/chart_load.cpp play/play_clock.cpp
+update_archive_fuzz    update/update_files.cpp update/update_rules.cpp pkg:minizip
+song_folder_fuzz       library/song_scan.cpp library/records.cpp library/chart_statistics.cpp play/chart_load.cpp play/chart_parse.cpp play/lane_shuffle.cpp
+media_decode_fuzz      kit/media_decode.cpp kit/media_picture.cpp pkg:sdl2 pkg:SDL2_image pkg:libavformat pkg:libavcodec pkg:libavutil pkg:libswresample pkg:libswscale
 '
 # Sources every target links: files and text encoding.
 common="kit/files.cpp kit/text_encoding.cpp"
@@ -40,7 +44,11 @@ targets=$(printf '%s\n' "$table" | awk 'NF { print $1 }')
 [ $# -gt 0 ] && targets=$*
 
 sources_of() {
-    printf '%s\n' "$table" | awk -v t="$1" '$1 == t { $1 = ""; print }'
+    printf '%s\n' "$table" | awk -v t="$1" '$1 == t { for (i = 2; i <= NF; ++i) if ($i !~ /^pkg:/) print $i }'
+}
+
+packages_of() {
+    printf '%s\n' "$table" | awk -v t="$1" '$1 == t { for (i = 2; i <= NF; ++i) if ($i ~ /^pkg:/) print substr($i, 5) }'
 }
 
 object_of() {
@@ -50,11 +58,14 @@ object_of() {
 # Every game source the table names is compiled once into one archive; each target links against
 # it, so a target only pulls in what it uses.
 build_archive() {
-    all=$(for target in $targets; do sources_of "$target"; done | tr ' ' '\n' | sort -u)
+    all=$(for target in $targets; do sources_of "$target"; done | sort -u)
+    packages=$(for target in $targets; do packages_of "$target"; done | sort -u)
+    package_cflags=""
+    [ -n "$packages" ] && package_cflags=$(pkg-config --cflags $packages)
     objects=""
     for source in $common $all; do
         object=$(object_of "$source")
-        $cxx $cflags -fsanitize=fuzzer-no-link -c "$src/$source" -o "$object"
+        $cxx $cflags $package_cflags -fsanitize=fuzzer-no-link -c "$src/$source" -o "$object"
         objects="$objects $object"
     done
     rm -f "$work/obj/game.a"
@@ -62,7 +73,14 @@ build_archive() {
 }
 
 build() {
-    $cxx $cflags -fsanitize=fuzzer -o "$work/bin/$1" "$src/fuzz/$1.cpp" "$work/obj/game.a"
+    packages=$(packages_of "$1")
+    package_cflags=""
+    package_libs=""
+    if [ -n "$packages" ]; then
+        package_cflags=$(pkg-config --cflags $packages)
+        package_libs=$(pkg-config --libs $packages)
+    fi
+    $cxx $cflags $package_cflags -fsanitize=fuzzer -o "$work/bin/$1" "$src/fuzz/$1.cpp" "$work/obj/game.a" $package_libs
 }
 
 run() {

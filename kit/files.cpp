@@ -136,26 +136,63 @@ std::optional<uint64_t> FileSizeBytes(const std::string& path) {
     return static_cast<uint64_t>(st.st_size);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) f = std::fopen(ResolvePath(path).c_str(), "rb");
-    if (f == nullptr) return std::nullopt;
+namespace {
+
+// Non-blocking open, plain files only, then blocking reads again (see the header).
+int KeepPlainFileOnly(int fd) {
+    if (fd < 0) return -1;
     struct stat st {};
-    if (fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return std::nullopt;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return -1;
     }
+    return fd;
+}
+
+constexpr int kReadOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+}  // namespace
+
+int OpenPlainFileForReading(const std::string& path) { return KeepPlainFileOnly(::open(path.c_str(), kReadOpenFlags)); }
+
+int OpenPlainFileForReadingAt(int folderFd, const std::string& name) {
+    return KeepPlainFileOnly(::openat(folderFd, name.c_str(), kReadOpenFlags));
+}
+
+bool IsPlainFileForReading(const std::string& path) {
+    const int fd = OpenPlainFileForReading(path);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool IsSymbolicLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes) {
+    int fd = OpenPlainFileForReading(path);
+    if (fd < 0) fd = OpenPlainFileForReading(ResolvePath(path));
+    if (fd < 0) return std::nullopt;
     std::string bytes;
     char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        if (bytes.size() + n > maxBytes) {
-            std::fclose(f);
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
             return std::nullopt;
         }
-        bytes.append(buf, n);
+        if (n == 0) break;
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        bytes.append(buf, static_cast<size_t>(n));
     }
-    std::fclose(f);
+    ::close(fd);
     return bytes;
 }
 
@@ -182,7 +219,7 @@ std::vector<FolderEntry> ListFolder(const std::string& path) {
 
 namespace {
 
-bool WriteAll(int fd, const std::string& bytes) {
+bool WriteAll(int fd, std::string_view bytes) {
     size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
@@ -199,12 +236,73 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// Deep enough for any folder a song pack or a crash leaves; deeper trees are left alone rather than
+// exhausting descriptors.
+constexpr int kMaxRemovalDepth = 32;
+
+bool RemoveFolderContents(int fd, int depth);
+
+// Removes the entry `name` of the folder open as folderFd (AT_FDCWD for the working folder),
+// whatever it is; a folder goes with its contents. Links are removed, never followed. True when
+// the name is gone (or was never there).
+bool RemoveAnyType(int folderFd, const std::string& name, int depth = 0) {
+    if (::unlinkat(folderFd, name.c_str(), 0) == 0 || errno == ENOENT) return true;
+    if (errno != EISDIR && errno != EPERM) return false;
+    if (depth >= kMaxRemovalDepth) return false;
+    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    RemoveFolderContents(fd, depth + 1);
+    ::close(fd);
+    return ::unlinkat(folderFd, name.c_str(), AT_REMOVEDIR) == 0 || errno == ENOENT;
+}
+
+std::vector<std::string> EntryNames(int fd) {
+    std::vector<std::string> names;
+    const int listFd = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return names;
+    DIR* d = ::fdopendir(listFd);
+    if (d == nullptr) {
+        ::close(listFd);
+        return names;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+bool RemoveFolderContents(int fd, int depth) {
+    bool all = true;
+    for (const std::string& name : EntryNames(fd)) all &= RemoveAnyType(fd, name, depth);
+    return all;
+}
+
+// Temporary names in the folder open as fd and in every real folder below it.
+int RemoveStaleTempsInTree(int fd, int depth) {
+    int removed = 0;
+    for (const std::string& name : EntryNames(fd)) {
+        if (IsAtomicTempName(name)) {
+            if (RemoveAnyType(fd, name)) ++removed;
+            continue;
+        }
+        if (depth >= kMaxRemovalDepth) continue;
+        const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (sub < 0) continue;
+        removed += RemoveStaleTempsInTree(sub, depth + 1);
+        ::close(sub);
+    }
+    return removed;
+}
+
 }  // namespace
 
-bool WriteFileAtomic(const std::string& path, const std::string& bytes) {
+bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     const std::string target = ResolvePath(path);
     const std::string temp = target + kAtomicTempSuffix;
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // O_EXCL with O_NOFOLLOW: the name must be new, so a link planted under it is never followed.
+    RemoveAnyType(AT_FDCWD, temp);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) return false;
     // A full disk shows in write, in fsync or (on some file systems) only in close.
     const bool flushed = WriteAll(fd, bytes) && ::fsync(fd) == 0;
@@ -227,14 +325,39 @@ bool IsAtomicTempName(std::string_view name) {
     return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;
 }
 
-int RemoveStaleTempFiles(const std::string& folder) {
-    DIR* d = opendir(ResolvePath(folder).c_str());
-    if (d == nullptr) return 0;
-    int removed = 0;
-    while (dirent* e = readdir(d)) {
-        if (IsAtomicTempName(e->d_name) && ::unlinkat(dirfd(d), e->d_name, 0) == 0) ++removed;
+int RemoveStaleTempFilesAt(int folderFd) {
+    const int listFd = ::openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0) return 0;
+    DIR* d = ::fdopendir(listFd);
+    if (d == nullptr) {
+        ::close(listFd);
+        return 0;
     }
-    closedir(d);
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(d)) {
+        if (IsAtomicTempName(e->d_name)) stale.emplace_back(e->d_name);
+    }
+    ::closedir(d);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        if (RemoveAnyType(folderFd, name)) ++removed;
+    }
+    return removed;
+}
+
+int RemoveStaleTempFiles(const std::string& folder) {
+    const int fd = ::open(ResolvePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const int removed = RemoveStaleTempFilesAt(fd);
+    ::close(fd);
+    return removed;
+}
+
+int RemoveStaleTempFilesBelow(const std::string& folder) {
+    const int fd = ::open(ResolvePath(folder).c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return 0;
+    const int removed = RemoveStaleTempsInTree(fd, 0);
+    ::close(fd);
     return removed;
 }
 

@@ -33,6 +33,19 @@ std::optional<uint64_t> FileSizeBytes(const std::string& path);
 // Whole file as bytes; nullopt when it cannot be read. maxBytes guards against absurd files.
 std::optional<std::string> ReadWholeFile(const std::string& path, size_t maxBytes = kFileReadMaxBytes);
 
+// Every file the game reads is opened this way: without blocking (a FIFO or a device in place of a
+// chart, a picture or a sound would otherwise hold the game in open for ever), refused unless it is
+// a plain file, then switched back to blocking reads. Returns the descriptor (the caller closes it)
+// or -1. The path is taken as it is (no case-insensitive look-up).
+int OpenPlainFileForReading(const std::string& path);
+// The same for a file relative to an open folder (openat).
+int OpenPlainFileForReadingAt(int folderFd, const std::string& name);
+// True when the path names a plain file that can be opened for reading. For libraries that open
+// files by name themselves (FFmpeg): checked just before the path is handed over.
+bool IsPlainFileForReading(const std::string& path);
+// True when the path itself is a symbolic link (not followed).
+bool IsSymbolicLink(const std::string& path);
+
 struct FolderEntry {
     std::string name;      // raw bytes as the file system holds them
     bool isFolder = false;
@@ -46,10 +59,18 @@ std::vector<FolderEntry> ListFolder(const std::string& path);
 // target, and the folder flushed too: a crash or a power cut at any moment leaves either the old or
 // the new file, never a short one. Returns false, with the old file untouched and no temporary file
 // left, when anything fails (full disk, read-only folder, missing folder).
-bool WriteFileAtomic(const std::string& path, const std::string& bytes);
+// Whatever already has the temporary name (a file a crash left, a folder, a link planted by a song
+// pack) is removed first and the temporary file is made new, never through a link: the writer
+// only ever creates the file it names.
+bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 constexpr const char* kAtomicTempSuffix = ".pvx-tmp";
 bool IsAtomicTempName(std::string_view name);
-// Deletes the temporary files a crash left in the folder (not below it); returns how many. Run at
-// start-up on every folder the game writes into.
+// Deletes the temporary names a crash (or a song pack) left in the folder, not below it, whatever
+// they are: files, links (the link, never what it points to), FIFOs, folders with their contents.
+// Returns how many. Run at start-up on every folder the game writes into.
 int RemoveStaleTempFiles(const std::string& folder);
+// The same for a folder already open; the descriptor stays open.
+int RemoveStaleTempFilesAt(int folderFd);
+// The same in the folder and every folder below it; links to folders below it are not followed.
+int RemoveStaleTempFilesBelow(const std::string& folder);
 bool MakeFolders(const std::string& path);  // like mkdir -p

@@ -1,15 +1,17 @@
-// Images: loading (PNG, JPEG, GIF through SDL_image; movies through the media side), cell sheets,
+// Images: loading (PNG, JPEG, GIF, BMP and movies through the media side), cell sheets,
 // drawable off-screen images, screen grabs, the back buffer and the current draw target.
-#include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "kit/files.h"
 #include "kit/frame_internal.h"
 #include "kit/kit_internal.h"
+#include "kit/media_decode.h"
 
 namespace kitf {
 namespace {
@@ -43,22 +45,13 @@ bool IsMoviePath(const std::string& path) {
 
 // Decodes an image file into an owned surface; hasAlpha tells whether any pixel is not opaque.
 std::shared_ptr<Surface> DecodeImageFile(const std::string& path, bool& hasAlpha) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
-    if (loaded == nullptr) return nullptr;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (argb == nullptr) return nullptr;
-    auto surface = std::make_shared<Surface>(argb->w, argb->h, 0u);
-    SDL_LockSurface(argb);
-    hasAlpha = false;
-    for (int y = 0; y < argb->h; ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
-        uint32_t* out = surface->pixels.data() + size_t(y) * size_t(argb->w);
-        std::memcpy(out, row, size_t(argb->w) * 4);
-        for (int x = 0; x < argb->w; ++x) hasAlpha |= (out[x] >> 24) != 255;
-    }
-    SDL_UnlockSurface(argb);
-    SDL_FreeSurface(argb);
+    kitint::PicturePixels picture;
+    if (!kitint::DecodePictureFile(path, picture)) return nullptr;
+    auto surface = std::make_shared<Surface>();
+    surface->width = picture.width;
+    surface->height = picture.height;
+    surface->pixels = std::move(picture.pixels);
+    hasAlpha = picture.hasAlpha;
     return surface;
 }
 

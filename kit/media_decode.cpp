@@ -48,9 +48,25 @@ using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
 FormatPtr OpenFormat(const std::string& path) {
     AVFormatContext* raw = nullptr;
     const std::string resolved = ResolvePath(path);
-    if (avformat_open_input(&raw, resolved.c_str(), nullptr, nullptr) < 0) return nullptr;
+    // FFmpeg opens the file itself and would wait for ever on a FIFO: only plain files go to it.
+    if (!IsPlainFileForReading(resolved)) return nullptr;
+    // Only the containers the game plays, read from that one file: playlist and concatenation
+    // demuxers would open further files (or URLs) named inside a song pack's file. Raw YUV4MPEG
+    // names no other file; the kit's own tests make their movies in it.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "format_whitelist", "wav,mp3,ogg,mpeg,mpegvideo,mpegts,avi,yuv4mpegpipe", 0);
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const int opened = avformat_open_input(&raw, resolved.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened < 0) return nullptr;
     FormatPtr format(raw);
-    if (avformat_find_stream_info(format.get(), nullptr) < 0) return nullptr;
+    // The frames decoded while probing are held to the kit's size cap too.
+    std::vector<AVDictionary*> streamOptions(format->nb_streams, nullptr);
+    for (AVDictionary*& o : streamOptions) av_dict_set_int(&o, "max_pixels", kMaxDecodedPixels, 0);
+    const int found =
+        avformat_find_stream_info(format.get(), streamOptions.empty() ? nullptr : streamOptions.data());
+    for (AVDictionary*& o : streamOptions) av_dict_free(&o);
+    if (found < 0) return nullptr;
     return format;
 }
 
@@ -60,6 +76,8 @@ CodecPtr OpenDecoder(const AVStream* stream) {
     CodecPtr context(avcodec_alloc_context3(codec));
     if (!context || avcodec_parameters_to_context(context.get(), stream->codecpar) < 0) return nullptr;
     context->pkt_timebase = stream->time_base;
+    // A frame larger than this is refused by the decoder before its buffer is allocated.
+    context->max_pixels = kMaxDecodedPixels;
     if (avcodec_open2(context.get(), codec, nullptr) < 0) return nullptr;
     return context;
 }
@@ -152,9 +170,14 @@ bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
 
     // Reserve from the announced length so a long song is not copied while it grows.
     std::vector<int16_t> samples;
+    // The announced length and rate are the file's word only: the reservation never passes the cap,
+    // nor 64 frames per byte of the file (more than any lossy coding at its lowest rate gives).
     if (format->duration > 0 && format->duration < int64_t{3600} * AV_TIME_BASE) {
         const double seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
-        samples.reserve(static_cast<size_t>(seconds * rate * 1.02 + rate) * 2);
+        double frames = std::min(seconds * rate * 1.02 + rate, static_cast<double>(kMaxDecodedSoundFrames));
+        const int64_t fileBytes = format->pb != nullptr ? avio_size(format->pb) : -1;
+        if (fileBytes > 0) frames = std::min(frames, static_cast<double>(fileBytes) * 64);
+        samples.reserve(static_cast<size_t>(frames) * 2);
     }
 
     PacketPtr packet(av_packet_alloc());
@@ -166,7 +189,8 @@ bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
             av_frame_unref(frame.get());
         }
     };
-    while (av_read_frame(format.get(), packet.get()) >= 0) {
+    const size_t maxSamples = static_cast<size_t>(kMaxDecodedSoundFrames) * 2;
+    while (samples.size() < maxSamples && av_read_frame(format.get(), packet.get()) >= 0) {
         if (packet->stream_index == streamIndex) {
             // A damaged packet is refused by the decoder and skipped; the rest of the file still plays.
             avcodec_send_packet(codec.get(), packet.get());
@@ -177,6 +201,7 @@ bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
     avcodec_send_packet(codec.get(), nullptr);
     drain();
     converter.Finish(samples);
+    if (samples.size() > maxSamples) samples.resize(maxSamples);
 
     if (samples.empty()) return false;
     if (samples.capacity() > samples.size() + samples.size() / 8) samples.shrink_to_fit();
@@ -281,13 +306,15 @@ struct MovieDecoder::State {
         if (streamIndex < 0) return false;
         const AVStream* stream = format->streams[streamIndex];
         codec = OpenDecoder(stream);
-        if (!codec || codec->width <= 0 || codec->height <= 0) return false;
+        if (!codec || !IsDecodableSize(codec->width, codec->height)) return false;
         timeBase = stream->time_base;
         startPts = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
         const AVRational rate = av_guess_frame_rate(format.get(), const_cast<AVStream*>(stream), nullptr);
         if (rate.num > 0 && rate.den > 0) frameDurationMs = std::max<int64_t>(1, av_rescale(1000, rate.den, rate.num));
         return true;
     }
+
+    static constexpr size_t kConverterSlackPixels = 64;
 
     void ConvertCurrent() {
         const int width = codec->width;
@@ -296,7 +323,9 @@ struct MovieDecoder::State {
                                        static_cast<AVPixelFormat>(current->format), width, height, AV_PIX_FMT_RGB32,
                                        SWS_BILINEAR, nullptr, nullptr, nullptr));
         if (!sws) return;
-        pixels.resize(static_cast<size_t>(width) * height);
+        // The converter writes up to 15 pixels past the last row for some widths (odd ones, and
+        // any not a multiple of 16); the slack keeps those writes inside the buffer.
+        pixels.resize(static_cast<size_t>(width) * height + kConverterSlackPixels);
         uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(pixels.data()), nullptr, nullptr, nullptr};
         const int dstStride[4] = {width * 4, 0, 0, 0};
         sws_scale(sws.get(), current->data, current->linesize, 0, current->height, dst, dstStride);

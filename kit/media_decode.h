@@ -1,13 +1,46 @@
-// Decoding of sound and movie files with FFmpeg for the kit's sound and movie parts. FFmpeg types
-// stay inside media_decode.cpp; this header is for kit/ (and its tests) only.
+// Decoding of sound and movie files with FFmpeg and of pictures with SDL_image for the kit's sound,
+// movie and image parts. FFmpeg and SDL types stay inside media_decode.cpp and media_picture.cpp;
+// this header is for kit/ (and its tests) only.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kitint {
+
+// The largest picture or movie frame the kit decodes: a hostile file that declares more is refused
+// before anything is allocated. 2^26 pixels take 256 MiB at 32 bits.
+constexpr int64_t kMaxDecodedSide = 16384;
+constexpr int64_t kMaxDecodedPixels = int64_t{1} << 26;
+bool IsDecodableSize(int64_t width, int64_t height);
+// The longest sound kept: 2^26 frames (about 25 minutes at 44.1 kHz, 256 MiB); the rest is cut.
+constexpr int64_t kMaxDecodedSoundFrames = int64_t{1} << 26;
+
+enum class PictureFormat { kUnknown, kPng, kJpeg, kGif, kBmp };
+struct PictureHeader {
+    PictureFormat format = PictureFormat::kUnknown;
+    int64_t width = 0;
+    int64_t height = 0;
+};
+// The format and size a picture file declares (for a GIF the larger of its screen and its first
+// image); kUnknown for any other format or a header that cannot be read.
+PictureHeader ReadPictureHeader(std::string_view bytes);
+
+// A decoded picture: 0xAARRGGBB pixels, rows top to bottom.
+struct PicturePixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    bool hasAlpha = false;   // some pixel is not opaque
+};
+constexpr size_t kMaxPictureFileBytes = size_t{64} << 20;
+// PNG, JPEG, GIF or BMP whose declared size IsDecodableSize; false, with out empty, otherwise or
+// when the decoder fails.
+bool DecodePictureBytes(const std::string& bytes, PicturePixels& out);
+bool DecodePictureFile(const std::string& path, PicturePixels& out);
 
 // A whole sound in memory: interleaved stereo signed 16-bit at the file's own rate. s16 keeps a
 // two-minute 44.1 kHz song at about 21 MB.
@@ -17,8 +50,9 @@ struct SoundPcm {
     int64_t Frames() const { return static_cast<int64_t>(samples.size() / 2); }
 };
 
-// Decodes the first audio stream of a WAV, MP3 or OGG file (anything FFmpeg reads). False, with out
-// left empty, when the file cannot be opened or holds no decodable sound.
+// Decodes the first audio stream of a WAV, MP3 or OGG file (anything FFmpeg reads), at most
+// kMaxDecodedSoundFrames of it. False, with out left empty, when the file cannot be opened or holds
+// no decodable sound.
 bool DecodeSoundFile(const std::string& path, SoundPcm& out);
 
 // A movie file's video stream, decoded forward on demand. Pixels are 0xAARRGGBB with alpha 255.
@@ -29,6 +63,7 @@ public:
     MovieDecoder(const MovieDecoder&) = delete;
     MovieDecoder& operator=(const MovieDecoder&) = delete;
 
+    // False for a file without a decodable video stream or whose frames are not IsDecodableSize.
     bool Open(const std::string& path);
     int Width() const;
     int Height() const;

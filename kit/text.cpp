@@ -4,6 +4,7 @@
 // images, so blend modes and brightness apply to text too.
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -123,6 +124,24 @@ void ResolveFace(const FontSpec& spec, std::string& path, bool& bold) {
     if (path.empty()) path = AnyFontPath();
 }
 
+// Fonts are opened through the kit's reader (plain files only, so a FIFO named like a font cannot
+// hold the game) and handed to SDL_ttf as an open file, which it closes with the font.
+TTF_Font* OpenFontFile(const std::string& path, int size) {
+    const int fd = OpenPlainFileForReading(path);
+    if (fd < 0) return nullptr;
+    FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromFP(file, SDL_TRUE);
+    if (rw == nullptr) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return TTF_OpenFontRW(rw, 1, size);
+}
+
 TTF_Font* OpenFont(const FontSpec& spec) {
     std::string path;
     bool bold = false;
@@ -133,7 +152,7 @@ TTF_Font* OpenFont(const FontSpec& spec) {
     TextState& t = T();
     auto found = t.open.find(key);
     if (found != t.open.end()) return found->second;
-    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    TTF_Font* font = OpenFontFile(path, size);
     if (font != nullptr && bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
     t.open[key] = font;
     return font;
@@ -459,7 +478,7 @@ bool KitRegisterFontFile(const char* path) {
     if (!PathExists(resolved)) return false;
     const bool wasStarted = TTF_WasInit() != 0;
     if (!wasStarted && TTF_Init() != 0) return false;
-    TTF_Font* font = TTF_OpenFont(resolved.c_str(), 12);
+    TTF_Font* font = OpenFontFile(resolved, 12);
     RegisteredFace face;
     face.path = resolved;
     if (font != nullptr) {

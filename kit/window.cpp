@@ -4,6 +4,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdarg>
@@ -44,6 +46,41 @@ struct WindowState {
 WindowState& W() {
     static WindowState state;
     return state;
+}
+
+// SIGTERM and SIGINT close the game as the window's close button does: the screen that runs ends,
+// then the scene loop, and the program exits 0 with every file it wrote whole. The handler only
+// notes the signal; the frame loops see it at their next pump. It serves once: a second signal
+// ends the program at once (the default action), should it ever be stuck where nothing pumps.
+volatile sig_atomic_t g_endSignal = 0;
+constexpr int kEndSignals[] = {SIGTERM, SIGINT};
+struct sigaction g_previousActions[2];
+bool g_previousSaved[2] = {false, false};
+bool g_endSignalReported = false;
+
+extern "C" void NoteEndSignal(int signalNumber) { g_endSignal = signalNumber; }
+
+void CatchEndSignals() {
+    g_endSignal = 0;
+    g_endSignalReported = false;
+    for (int i = 0; i < 2; ++i) {
+        struct sigaction previous {};
+        if (sigaction(kEndSignals[i], nullptr, &previous) != 0) continue;
+        // A signal the game was started with ignored (a background job's SIGINT) stays ignored.
+        if (previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = NoteEndSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART | SA_RESETHAND;
+        g_previousSaved[i] = sigaction(kEndSignals[i], &action, &g_previousActions[i]) == 0;
+    }
+}
+
+void RestoreEndSignals() {
+    for (int i = 0; i < 2; ++i) {
+        if (g_previousSaved[i]) sigaction(kEndSignals[i], &g_previousActions[i], nullptr);
+        g_previousSaved[i] = false;
+    }
 }
 
 [[noreturn]] void FailOptions(const std::string& message) {
@@ -203,6 +240,13 @@ int32_t NowMs() {
 void PollEvents() {
     WindowState& s = W();
     if (!s.started) return;
+    if (g_endSignal != 0 && !s.closing) {
+        s.closing = true;
+        if (!g_endSignalReported) {
+            std::fprintf(stderr, "PlektoraVX: %s received, closing\n", g_endSignal == SIGINT ? "SIGINT" : "SIGTERM");
+            g_endSignalReported = true;
+        }
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         if (s.options.headless) {
@@ -309,13 +353,23 @@ int KitInit() {
     if (!s.options.captureDir.empty() && !MakeFolders(s.options.captureDir))
         FailOptions("cannot create the capture folder " + s.options.captureDir);
 
+    // The kit's own handlers, not SDL's: SDL's re-arm themselves, so a game stuck where nothing pumps
+    // could then never be ended by a signal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    CatchEndSignals();
     if (s.options.headless) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 && SDL_Init(SDL_INIT_EVENTS) != 0) return -1;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0 && SDL_Init(SDL_INIT_EVENTS) != 0) {
+            RestoreEndSignals();
+            return -1;
+        }
     } else {
         SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
         SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            RestoreEndSignals();
+            return -1;
+        }
         SDL_InitSubSystem(SDL_INIT_JOYSTICK);
     }
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
@@ -336,6 +390,7 @@ int KitInit() {
             CloseWindow();
             IMG_Quit();
             SDL_Quit();
+            RestoreEndSignals();
             s.started = false;
             return -1;
         }
@@ -360,6 +415,7 @@ void KitEnd() {
     CloseWindow();
     IMG_Quit();
     SDL_Quit();
+    RestoreEndSignals();
     s.started = false;
 }
 

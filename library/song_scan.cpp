@@ -46,7 +46,7 @@ bool SplitKeyValue(std::string_view line, std::string_view& key, std::string_vie
 // stays at one chunk whatever the file's size. A regular file gives a short read only at its end.
 template <typename LineFn>
 bool ForEachLine(int folderFd, const std::string& name, LineFn&& onLine) {
-    const int fd = ::openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenPlainFileForReadingAt(folderFd, name);
     if (fd < 0) return false;
     char chunk[kReadChunkBytes];
     TextLineSplitter splitter;
@@ -84,7 +84,7 @@ public:
     explicit SongFolderFiles(const std::string& folder) : dir_(::opendir(folder.c_str())) {
         if (dir_ == nullptr) return;
         while (const dirent* entry = ::readdir(dir_)) {
-            if (entry->d_type == DT_DIR) {
+            if (entry->d_type == DT_DIR || entry->d_type == DT_UNKNOWN) {
                 const std::string lower = LowerAscii(entry->d_name);
                 if (lower == "music" || lower == "movie") offsetFolders_.emplace_back(entry->d_name);
             }
@@ -104,24 +104,18 @@ public:
     SongFolderFiles(const SongFolderFiles&) = delete;
     SongFolderFiles& operator=(const SongFolderFiles&) = delete;
 
-    // Deletes the temporary files a crash of the game's writer left beside the records and caches,
-    // and in the music and movie folders beside AdjustTimer.txt. Start-up is when they go.
+    // Deletes the temporary names a crash of the game's writer (or a song pack) left beside the
+    // records and caches, and in the music and movie folders beside AdjustTimer.txt, whatever they
+    // are (links are removed, never followed). Start-up is when they go.
     void RemoveStaleTempFiles() const {
         if (dir_ == nullptr) return;
-        for (const auto& [lower, name] : byLowerName_) {
-            if (IsAtomicTempName(name)) ::unlinkat(::dirfd(dir_), name.c_str(), 0);
-        }
+        RemoveStaleTempFilesAt(::dirfd(dir_));
         for (const std::string& name : offsetFolders_) {
-            const int fd = ::openat(::dirfd(dir_), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            const int fd =
+                ::openat(::dirfd(dir_), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
             if (fd < 0) continue;
-            if (DIR* sub = ::fdopendir(fd)) {
-                while (const dirent* entry = ::readdir(sub)) {
-                    if (IsAtomicTempName(entry->d_name)) ::unlinkat(fd, entry->d_name, 0);
-                }
-                ::closedir(sub);
-            } else {
-                ::close(fd);
-            }
+            RemoveStaleTempFilesAt(fd);
+            ::close(fd);
         }
     }
 

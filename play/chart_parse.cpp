@@ -36,9 +36,21 @@ int32_t TruncateChartPosition(double position) {
 ChartLayout::ChartLayout(int32_t startBpm, int32_t hiSpeedTenths)
     : tempo(startBpm > 0 ? startBpm : 1), hiSpeed(hiSpeedTenths > 0 ? hiSpeedTenths : 1) {}
 
-double ChartLayout::WholeNotePixels() const { return 60.0 / tempo * 4.0 * kChartScale * hiSpeed / 10.0; }
+double ChartLayout::LengthPixels(int64_t length) const {
+    return 60.0 / tempo * 4.0 / static_cast<double>(length) * kChartScale * hiSpeed / 10.0;
+}
 
-double ChartLayout::BarPixels() const { return (barLength - bankedFraction) * WholeNotePixels() + bankedPixels; }
+double ChartLayout::BarPartPixels(double wholeNotes) const {
+    return wholeNotes * 60.0 / tempo * 4.0 * kChartScale * hiSpeed / 10.0;
+}
+
+double ChartLayout::BarPixels() const { return BarPartPixels(barLength - bankedFraction) + bankedPixels; }
+
+void ChartLayout::Advance(int64_t length) {
+    if (length <= 0) return;
+    position += LengthPixels(length);
+    barFraction += 1.0 / static_cast<double>(length);
+}
 
 int32_t ChartLayout::SettingLetter(char letter, std::string_view text, size_t& i, bool last, double lastBar) {
     if (letter == 'l') {
@@ -59,7 +71,7 @@ int32_t ChartLayout::SettingLetter(char letter, std::string_view text, size_t& i
     const int64_t bpm = ReadChartNumber(text, i);
     if (bpm <= 0) return kChartParseBadTempo;
     // The bar so far is banked at the old tempo; a change right at a bar line starts on it.
-    bankedPixels += (barFraction - bankedFraction) * WholeNotePixels();
+    bankedPixels += BarPartPixels(barFraction - bankedFraction);
     bankedFraction = barFraction;
     tempo = static_cast<double>(bpm);
     if (std::fabs(position - lastBar) < kChartSnapPixels) position = lastBar;
@@ -129,32 +141,25 @@ public:
             EndBars();
         }
         if (dialect_ == ChartDialect::kPlay) CloseBars();
+        else DropLastCompletedBar();
         result_.stoppedAt = static_cast<int32_t>(std::min<size_t>(text_.size(), std::numeric_limits<int32_t>::max()));
         result_.finalPosition = layout_.position;
         return std::move(result_);
     }
 
 private:
-    // One length component 1/L. A length of 0 is ignored (no advance).
-    void Advance(int64_t length) {
-        if (length <= 0) return;
-        ChartLayout& l = layout_;
-        l.position += 60.0 / l.tempo * 4.0 / static_cast<double>(length) * kChartScale * l.hiSpeed / 10.0;
-        l.barFraction += 1.0 / static_cast<double>(length);
-    }
-
     // A length with its ties at text[i]; no digits and no "^" means the default length once.
     void ReadLength(size_t& i) {
         const int64_t first = ReadChartNumber(text_, i);
         if (first >= 0) {
-            Advance(first);
+            layout_.Advance(first);
         } else if (i >= text_.size() || text_[i] != '^') {
-            Advance(layout_.defaultLength);
+            layout_.Advance(layout_.defaultLength);
             return;
         }
         while (i < text_.size() && text_[i] == '^') {
             ++i;
-            Advance(std::max<int64_t>(ReadChartNumber(text_, i), 0));
+            layout_.Advance(std::max<int64_t>(ReadChartNumber(text_, i), 0));
         }
     }
 
@@ -249,7 +254,7 @@ private:
                 layout_.DropWholeBars();
                 return;
             }
-            const double wholeBar = layout_.barLength * layout_.WholeNotePixels();
+            const double wholeBar = layout_.BarPartPixels(layout_.barLength);
             if (wholeBar < 1.0 && layout_.bankedFraction == 0.0 && layout_.bankedPixels == 0.0) {
                 // Bars shorter than a pixel (a metre such as 1/2000000000): every whole bar of this
                 // token at once instead of one by one.
@@ -262,6 +267,13 @@ private:
             EndBar(lastBar_ + layout_.BarPixels());
             layout_.NextBar();
         }
+    }
+
+    // The calibration chart shows position 0 and the end of every completed bar but the last: no
+    // bar line closes the text, also when the text ends exactly on a bar.
+    void DropLastCompletedBar() {
+        std::vector<double>& bars = result_.barLinePositions;
+        if (bars.size() > 1 && bars.back() == lastBar_) bars.pop_back();
     }
 
     // The last bar line always lies at or after the end of the chart, however close it is.

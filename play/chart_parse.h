@@ -62,10 +62,18 @@ struct ChartLayout {
 
     // A tempo or hi-speed of 0 or less counts as 1.
     ChartLayout(int32_t startBpm, int32_t hiSpeedTenths);
-    // Pixels of one whole note at the tempo in force.
-    double WholeNotePixels() const;
+    // The two products below are evaluated strictly left to right in the order written: each
+    // position is truncated to whole pixels, and another order (a whole note's pixels first, then
+    // divided) truncates some positions one pixel off.
+    // Pixels of one length component 1/L at the tempo T in force: 60 / T * 4 / L * 114 * S / 10.
+    double LengthPixels(int64_t length) const;
+    // Pixels of a part of a bar, in whole notes, at the tempo in force: part * 60 / T * 4 * 114 * S / 10.
+    double BarPartPixels(double wholeNotes) const;
     // Pixels of the bar being filled: the rest of it at the tempo in force plus what was banked.
     double BarPixels() const;
+    // One length component 1/L: the position and the bar fraction move on. A length of 0 or less
+    // moves nothing.
+    void Advance(int64_t length);
     bool BarFull() const { return barFraction - barLength > -kChartBarEpsilon; }
     // The letters that set the layout, with their numbers at text[i] (i just past the letter):
     // "l" the default length, "z" the metre N/D, "q" the tempo (lastBar: the last bar line, which a
@@ -92,7 +100,8 @@ ChartParseResult ParseChartText(std::string_view chartText, int32_t startBpm, in
                                 std::vector<double> barLineStorage = {});
 
 // The calibration chart (KD.gvp): the same grammar, except that a "^" following no length is
-// skipped and no bar lines are added after the text ends. No timing records.
+// skipped and the bar lines are position 0 and the end of every completed bar but the last (none
+// added after the text ends). No timing records.
 ChartParseResult ParseCalibrationChartText(std::string_view chartText, int32_t startBpm, int32_t hiSpeedTenths,
                                            ChartContext& out);
 

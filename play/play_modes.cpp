@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "app/shared_helpers.h"
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "kit/text_encoding.h"
 #include "tools/export_modes.h"
 
 namespace {
@@ -37,11 +39,12 @@ void DrawAdjustScreen(const PlayState& state, const GameRecords& game) {
 
 }  // namespace
 
-// A song without a music folder keeps it that way: the offset is then not written.
-bool WriteMusicOffset(const std::string& songFolder, int32_t offsetMs) {
+MusicOffsetWrite WriteMusicOffset(const std::string& songFolder, int32_t offsetMs) {
     const std::string folder = ResolvePath(songFolder + "music");
-    if (!IsFolder(folder)) return false;
-    return WriteFileAtomic(folder + "/AdjustTimer.txt", std::to_string(offsetMs));
+    if (IsSymbolicLink(folder)) return MusicOffsetWrite::kNotWritten;
+    if (!IsFolder(folder)) return MusicOffsetWrite::kNoMusicFolder;
+    return WriteFileAtomic(folder + "/AdjustTimer.txt", std::to_string(offsetMs)) ? MusicOffsetWrite::kWritten
+                                                                                   : MusicOffsetWrite::kNotWritten;
 }
 
 void RunAdjustStep(PlayState& state, const GameRecords& game) {
@@ -76,7 +79,12 @@ void RunAdjustStep(PlayState& state, const GameRecords& game) {
     state.musicTiming.musicOffsetMs += state.adjustChangeMs;
     state.adjustChangeMs = 0;
     state.startState = state.musicTiming.musicOffsetMs < 1 ? 1 : 2;
-    WriteMusicOffset(state.songFolder, state.musicTiming.musicOffsetMs);
+    if (WriteMusicOffset(state.songFolder, state.musicTiming.musicOffsetMs) == MusicOffsetWrite::kNotWritten) {
+        // Said as the exports say it; the new offset still holds for this play.
+        const std::string message = FileNameToUtf8(state.songFolder + "music/AdjustTimer.txt") + " に書き込めませんでした。";
+        KitDebugPrint("adjust: %s", message.c_str());
+        ShowMessageAndWait(message.c_str());
+    }
     state.adjustRequested = false;
     KitWait(300);
     state.clockStartMs = KitNow();

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds a signed update archive from a built program folder.
 # Usage: scripts/make-update.sh VERSION KEYFILE [PROGRAM_DIR] [OUT_DIR]
-#   VERSION      the new version, e.g. 1.3.2 (letters, digits, ".", "-", "_")
+#   VERSION      the new version, e.g. 1.3.2: numbers joined by dots, greater than the players'
+#                version (the game installs only a greater one)
 #   KEYFILE      the secret key made by scripts/make-update-key.sh
 #   PROGRAM_DIR  the laid-out program folder (default ./game, as ./run.sh lays it out)
 #   OUT_DIR      where the archive goes (default the current folder)
@@ -19,8 +20,8 @@ version=$1
 key=$2
 program=${3:-game}
 out=${4:-.}
-if ! [[ $version =~ ^[A-Za-z0-9._-]{1,19}$ ]]; then
-  echo "make-update: the version may hold letters, digits, '.', '-' and '_' (at most 19)" >&2
+if ! [[ $version =~ ^[0-9]+(\.[0-9]+)*$ ]] || [ ${#version} -gt 19 ]; then
+  echo "make-update: the version is numbers joined by dots, e.g. 1.3.2 (at most 19 characters)" >&2
   exit 2
 fi
 [ -f "$program/PlektoraVX" ] || { echo "make-update: $program/PlektoraVX not found" >&2; exit 1; }

@@ -66,7 +66,9 @@ bool DelayNoteLeftWindow(const DelayGeometry& geometry, int32_t y) {
 CalibrationLoad ReadCalibrationChart(std::string_view fileBytes, int32_t hiSpeedTenths, bool reverse) {
     CalibrationLoad load;
     const ChartFileText file = ReadChartFileText(fileBytes);
-    if (file.bpm == 0) {
+    // The tempo is checked where the chart text starts: a file without a "note" line has no chart
+    // data, whatever its tempo.
+    if (file.noteFound && file.bpm == 0) {
         load.messageAfterPath = true;
         load.message = "ファイル内にBPMの表記がありません。";
         return load;

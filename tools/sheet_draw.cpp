@@ -8,7 +8,12 @@
 
 #include <array>
 #include <cstdio>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
+#include "kit/files.h"
 #include "kit/kit.h"
 #include "tools/sheet_layout.h"
 
@@ -29,10 +34,16 @@ struct SheetImages {
     std::string missing;               // names of images that could not be read
 };
 
+// Read through the kit's reader (plain files only, so a FIFO in img/ cannot hold the export), then
+// decoded in memory.
 cv::Mat LoadSheetImage(const char* path, std::string& missing) {
     cv::Mat image;
+    const std::optional<std::string> bytes = ReadWholeFile(path);
     try {
-        image = cv::imread(path, cv::IMREAD_COLOR);
+        if (bytes && !bytes->empty()) {
+            const cv::Mat raw(1, static_cast<int>(bytes->size()), CV_8UC1, const_cast<char*>(bytes->data()));
+            image = cv::imdecode(raw, cv::IMREAD_COLOR);
+        }
     } catch (const cv::Exception&) {
         image.release();
     }
@@ -187,11 +198,16 @@ void DrawTitleTexts(Sheet& sheet, const ChartContext& chart) {
                Rgb(255, 255, 255));
 }
 
+// Encoded in memory and written by the one writer: a kill mid-write keeps the old sheet whole.
 std::string SaveSheet(const Sheet& sheet, const std::string& path) {
     bool written = false;
     try {
-        written = cv::imwrite(path, sheet.image);
+        std::vector<uchar> png;
+        written = cv::imencode(".png", sheet.image, png) &&
+                  WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
     } catch (const cv::Exception&) {
+        written = false;
+    } catch (const std::bad_alloc&) {
         written = false;
     }
     if (!written) return path + " に書き込めませんでした。";

@@ -2,7 +2,10 @@
 #include "update/http_fetch.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 
@@ -10,10 +13,35 @@ namespace {
 
 struct Sink {
     std::string* memory = nullptr;
-    FILE* file = nullptr;
+    int fd = -1;
     uint64_t received = 0;
     uint64_t maxBytes = 0;
 };
+
+bool WriteAll(int fd, const char* data, size_t bytes) {
+    while (bytes > 0) {
+        const ssize_t n = ::write(fd, data, bytes);
+        if (n <= 0) return false;
+        data += n;
+        bytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The pace rule measured on the transfer's own clock, from the start of the request.
+struct Pace {
+    PaceRule rule;
+    PaceWindow window;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+};
+
+int CheckPace(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
+    Pace& pace = *static_cast<Pace*>(user);
+    const int64_t nowMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pace.start).count();
+    // Non-zero ends the transfer as failed.
+    return KeepsPace(pace.window, pace.rule, nowMs, static_cast<uint64_t>(received)) ? 0 : 1;
+}
 
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     Sink& sink = *static_cast<Sink*>(user);
@@ -23,7 +51,7 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     if (sink.received + bytes > sink.maxBytes) return 0;
     sink.received += bytes;
     if (sink.memory != nullptr) sink.memory->append(data, bytes);
-    if (sink.file != nullptr && std::fwrite(data, 1, bytes, sink.file) != bytes) return 0;
+    if (sink.fd >= 0 && !WriteAll(sink.fd, data, bytes)) return 0;
     return bytes;
 }
 
@@ -55,9 +83,12 @@ FetchResult Fetch(const std::string& url, const FetchLimits& limits, Sink& sink)
     curl_easy_setopt(c, CURLOPT_USERAGENT, "PlektoraVX");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-    if (limits.lowSpeedSeconds > 0) {
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, limits.lowSpeedSeconds);
+    Pace pace;
+    pace.rule = limits.pace;
+    if (limits.checkPace) {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckPace);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &pace);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
     }
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
@@ -82,14 +113,26 @@ FetchResult FetchToMemory(const std::string& url, const FetchLimits& limits) {
 
 FetchResult FetchToFile(const std::string& url, const std::string& path, const FetchLimits& limits) {
     FetchResult result;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) return result;
+    // Never through a link planted under the name.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return result;
     Sink sink;
-    sink.file = file;
+    sink.fd = fd;
     sink.maxBytes = limits.maxBytes;
     result = Fetch(url, limits, sink);
-    const bool closed = std::fclose(file) == 0;
-    if (!closed) result.transferred = false;
-    if (!result.transferred || result.httpStatus != 200) std::remove(path.c_str());
+    // The archive is flushed before anything is unpacked from it.
+    if (result.transferred && ::fsync(fd) != 0) result.transferred = false;
+    if (::close(fd) != 0) result.transferred = false;
+    if (!result.transferred || result.httpStatus != 200) {
+        std::remove(path.c_str());
+        return result;
+    }
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
     return result;
 }

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <string>
 
+#include "update/update_rules.h"
+
 struct FetchLimits {
     long connectTimeoutMs = 3000;
-    long totalTimeoutMs = 5000;          // 0: no total limit (large downloads use the speed floor)
-    long lowSpeedSeconds = 0;            // > 0: give up when under 1 byte/s for this long
+    long totalTimeoutMs = 5000;          // the whole request, connection included
+    bool checkPace = false;              // give up when the transfer falls below the pace rule
+    PaceRule pace;
     uint64_t maxBytes = 0;               // the body may hold at most this many bytes
 };
 
@@ -20,6 +23,6 @@ struct FetchResult {
 
 // The body of url in memory.
 FetchResult FetchToMemory(const std::string& url, const FetchLimits& limits);
-// The body of url into path (created or replaced); the file is removed unless the transfer
-// completed with status 200.
+// The body of url into path (created or replaced) and flushed to the disk with its folder; the
+// file is removed unless the transfer completed with status 200.
 FetchResult FetchToFile(const std::string& url, const std::string& path, const FetchLimits& limits);

@@ -1,8 +1,7 @@
-// Self-update: download, signature check, checked extraction and the move into the program folder.
+// Self-update: download, signature check, checked extraction and the installation into the program folder.
 #include "update/self_update.h"
 
 #include <fcntl.h>
-#include <minizip/unzip.h>
 #include <sodium.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -10,9 +9,7 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <system_error>
-#include <vector>
 
 #include "kit/files.h"
 #include "update/http_fetch.h"
@@ -23,108 +20,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr size_t kSignatureBytes = crypto_sign_BYTES;   // 64
-constexpr size_t kEntryNameBytes = 512;
-constexpr size_t kBlockBytes = 8192;
-
-// A regular folder, not a link to one: removal and moves never follow links out of the tree.
-bool IsRealFolder(const fs::path& path) {
-    std::error_code ignored;
-    return fs::symlink_status(path, ignored).type() == fs::file_type::directory;
-}
-
-std::vector<TreeNode> ListTree(const fs::path& folder) {
-    std::vector<TreeNode> nodes;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        TreeNode node;
-        node.name = it->path().filename().string();
-        node.isFolder = IsRealFolder(it->path());
-        if (node.isFolder) node.children = ListTree(it->path());
-        nodes.push_back(std::move(node));
-    }
-    return nodes;
-}
-
-struct ZipCloser {
-    void operator()(void* zip) const { unzClose(zip); }
-};
-using ZipHandle = std::unique_ptr<void, ZipCloser>;
-
-bool IsUnixEntry(const unz_file_info64& info) { return (info.version >> 8) == 3; }
-uint32_t UnixMode(const unz_file_info64& info) { return IsUnixEntry(info) ? static_cast<uint32_t>(info.external_fa >> 16) : 0; }
-
-std::vector<ArchiveEntryInfo> ReadEntryInfos(unzFile zip, bool& readable) {
-    std::vector<ArchiveEntryInfo> entries;
-    readable = false;
-    int status = unzGoToFirstFile(zip);
-    while (status == UNZ_OK) {
-        unz_file_info64 info{};
-        char name[kEntryNameBytes + 1] = {};
-        if (unzGetCurrentFileInfo64(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) return entries;
-        if (info.size_filename > kEntryNameBytes) return entries;
-        ArchiveEntryInfo entry;
-        entry.name.assign(name, info.size_filename);
-        entry.uncompressedBytes = info.uncompressed_size;
-        entry.isSymlink = (UnixMode(info) & S_IFMT) == S_IFLNK;
-        entry.isEncrypted = (info.flag & 1u) != 0;
-        entries.push_back(std::move(entry));
-        status = unzGoToNextFile(zip);
-    }
-    readable = status == UNZ_END_OF_LIST_OF_FILE;
-    return entries;
-}
-
-// Writes the current entry's data to path; false on any read, write, size or CRC fault.
-bool UnpackCurrentEntry(unzFile zip, const std::string& path, uint64_t declaredBytes, mode_t mode) {
-    if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
-    bool ok = fd >= 0;
-    uint64_t written = 0;
-    std::vector<char> block(kBlockBytes);
-    while (ok) {
-        const int n = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()));
-        if (n == 0) break;
-        if (n < 0 || written + static_cast<uint64_t>(n) > declaredBytes) {
-            ok = false;
-            break;
-        }
-        for (int done = 0; done < n;) {
-            const ssize_t w = ::write(fd, block.data() + done, static_cast<size_t>(n - done));
-            if (w <= 0) {
-                ok = false;
-                break;
-            }
-            done += static_cast<int>(w);
-        }
-        written += static_cast<uint64_t>(n);
-    }
-    if (fd >= 0) {
-        if (ok) ok = ::fchmod(fd, mode) == 0;   // umask would otherwise drop the executable bit
-        if (::close(fd) != 0) ok = false;
-    }
-    // Closing the entry checks its CRC.
-    if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
-    return ok && written == declaredBytes;
-}
-
-bool HasProgramFile(const std::vector<ArchiveEntryInfo>& entries, const std::string& topFolder) {
-    const std::string wanted = topFolder + "/" + kProgramFile;
-    for (const ArchiveEntryInfo& entry : entries) {
-        if (CheckArchiveEntryName(entry.name, topFolder) == wanted) return true;
-    }
-    return false;
-}
 
 bool DownloadArchive(const std::string& programFolder, const UpdateServer& server, const std::string& version,
                      std::string& signature) {
     const std::string archivePath = programFolder + "/" + kDownloadedArchive;
     MakeFolders(programFolder + "/temp");
-    FetchLimits archiveLimits;
-    archiveLimits.connectTimeoutMs = 3000;
-    archiveLimits.totalTimeoutMs = 0;
-    archiveLimits.lowSpeedSeconds = 30;
-    archiveLimits.maxBytes = kMaxArchiveBytes;
-    const FetchResult archive = FetchToFile(UpdateServerUrl(server, ArchiveUrlPath(version)), archivePath, archiveLimits);
+    const FetchResult archive =
+        FetchToFile(UpdateServerUrl(server, ArchiveUrlPath(version)), archivePath, ArchiveFetchLimits());
     if (!archive.transferred || archive.httpStatus != 200) return false;
     FetchLimits signatureLimits;
     signatureLimits.maxBytes = kSignatureBytes;
@@ -156,75 +58,21 @@ bool VerifyArchiveSignature(const std::string& archivePath, const std::string& s
     return ok;
 }
 
-bool ExtractArchive(const std::string& targetFolder, const std::string& archivePath, const std::string& topFolder,
-                    const ArchiveLimits& limits) {
-    const ZipHandle zip(unzOpen64(archivePath.c_str()));
-    if (!zip) return false;
-    bool readable = false;
-    const std::vector<ArchiveEntryInfo> entries = ReadEntryInfos(zip.get(), readable);
-    if (!readable || !CheckArchiveEntries(entries, topFolder, limits) || !HasProgramFile(entries, topFolder))
-        return false;
-
-    const std::string programEntry = topFolder + "/" + kProgramFile;
-    int status = unzGoToFirstFile(zip.get());
-    for (const ArchiveEntryInfo& entry : entries) {
-        if (status != UNZ_OK) return false;
-        const std::string relative = *CheckArchiveEntryName(entry.name, topFolder);
-        const std::string path = targetFolder + "/" + relative;
-        if (relative.back() == '/') {
-            if (!MakeFolders(path)) return false;
-        } else {
-            unz_file_info64 info{};
-            if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
-            const bool executable = relative == programEntry || (UnixMode(info) & 0111) != 0;
-            if (!MakeFolders(fs::path(path).parent_path().string())) return false;
-            if (!UnpackCurrentEntry(zip.get(), path, entry.uncompressedBytes, executable ? 0755 : 0644)) return false;
-        }
-        status = unzGoToNextFile(zip.get());
-    }
-    return true;
-}
-
-bool RemoveTree(const std::string& folder) {
-    if (!IsRealFolder(folder)) return false;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.front() == '.') continue;
-        if (IsRealFolder(it->path())) {
-            if (!RemoveTree(it->path().string())) return false;
-        } else if (::unlink(it->path().c_str()) != 0) {
-            return false;
-        }
-    }
-    return !error && ::rmdir(folder.c_str()) == 0;
-}
-
-bool MoveTree(const std::string& extractionFolder, const std::string& programFolder) {
-    if (!IsRealFolder(extractionFolder)) return false;
-    auto join = [](const std::string& base, const std::string& relative) {
-        return relative.empty() ? base : base + "/" + relative;
-    };
-    for (const InstallStep& step : PlanInstall(ListTree(extractionFolder))) {
-        const std::string from = join(extractionFolder, step.from);
-        const std::string to = join(programFolder, step.to);
-        switch (step.kind) {
-            case InstallStepKind::kMakeFolder: ::mkdir(to.c_str(), 0755); break;   // may exist already
-            case InstallStepKind::kMoveFile:
-                if (std::rename(from.c_str(), to.c_str()) != 0) return false;
-                break;
-            case InstallStepKind::kRemoveFolder:
-                if (::rmdir(from.c_str()) != 0) return false;
-                break;
-        }
-    }
-    return true;
+FetchLimits ArchiveFetchLimits() {
+    FetchLimits limits;
+    limits.connectTimeoutMs = 3000;
+    limits.maxBytes = kMaxArchiveBytes;
+    limits.totalTimeoutMs = static_cast<long>(ArchiveDownloadDeadlineMs(kMaxArchiveBytes));
+    limits.checkPace = true;
+    limits.pace = PaceRule{};   // 16 KiB in every 10 s
+    return limits;
 }
 
 bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version, std::string& UpdateStatusText,
                    const UpdateProgress& show) {
     const std::string& newest = version.NewestVersion;
-    if (!IsUsableVersionName(newest)) {
+    // Never the same or an older release, whoever offers it.
+    if (!IsUsableVersionName(newest) || !IsNewerVersion(newest, version.CurrentVersion)) {
         UpdateStatusText = kUpdateMsgBadVersion;
         return false;
     }
@@ -267,15 +115,9 @@ bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version,
     }
 
     show(kUpdateMsgMove);
-    const std::string programPath = programFolder + "/" + kProgramFile;
-    const std::string backupPath = programFolder + "/" + kProgramBackupFile;
-    ::unlink(backupPath.c_str());
-    if (std::rename(programPath.c_str(), backupPath.c_str()) != 0) {
-        UpdateStatusText = kUpdateMsgNotCompleted;
-        return false;
-    }
-    if (!MoveTree(extractionFolder, programFolder)) {
-        std::rename(backupPath.c_str(), programPath.c_str());
+    // The running program stays in place until the new one replaces it by the last rename; a
+    // failure before that leaves it as it was, with the files moved so far.
+    if (!InstallExtractedTree(extractionFolder, programFolder)) {
         UpdateStatusText = kUpdateMsgNotCompleted;
         return false;
     }

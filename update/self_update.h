@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "update/http_fetch.h"
+#include "update/update_files.h"
 #include "update/update_rules.h"
 
 // Progress messages, each drawn on a fresh frame (or printed) before its step.
@@ -28,32 +30,21 @@ constexpr const char* kUpdateMsgNotCompleted =
     "アップデートが完了しませんでした。tempフォルダ内にある全ファイルを上書きして下さい";
 constexpr const char* kUpdateMsgDone = "アップデート完了。Enterで終了して再起動してください。";
 
-constexpr const char* kProgramFile = "PlektoraVX";
-constexpr const char* kProgramBackupFile = "PlektoraVX.old";
 constexpr const char* kDownloadedArchive = "temp/plektora.zip";
-constexpr uint64_t kMaxArchiveBytes = uint64_t{512} << 20;
 
 using UpdateProgress = std::function<void(const std::string& message)>;
 
 // Runs one attempt in programFolder for version.NewestVersion. Returns true when the update
 // completed; UpdateStatusText then holds the success message, else the failure's message.
+// Refuses at once (kUpdateMsgBadVersion) a version that is not greater than the program's own.
 bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version, std::string& UpdateStatusText,
                    const UpdateProgress& show);
 
-// The steps, for tests. Paths are full paths.
+// The steps, for tests (the file steps are in update_files.h). Paths are full paths.
 bool VerifyArchiveSignature(const std::string& archivePath, const std::string& signature,
                             const std::array<uint8_t, 32>& publicKey);
-// Extracts archivePath into targetFolder after checking every entry: all must lie under topFolder,
-// which must hold the program file. False (nothing written) when the archive cannot be opened or
-// is refused; false (partial files under targetFolder/topFolder) when an entry fails to unpack.
-bool ExtractArchive(const std::string& targetFolder, const std::string& archivePath, const std::string& topFolder,
-                    const ArchiveLimits& limits = {});
-// Deletes folder and everything in it, except names that begin with "."; true when the folder
-// itself is gone. A missing folder is false.
-bool RemoveTree(const std::string& folder);
-// Moves the extracted tree into programFolder (PlanInstall); true when every file moved and every
-// emptied folder was removed.
-bool MoveTree(const std::string& extractionFolder, const std::string& programFolder);
+// The archive download's limits in the game: the size cap, its deadline and the pace rule.
+FetchLimits ArchiveFetchLimits();
 
 // --update: the version check and, when a different version is offered, the self-update, with
 // every message printed on stdout. Returns the exit code: 0 after a completed update, 1 otherwise.

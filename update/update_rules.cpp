@@ -120,12 +120,51 @@ std::string UpdateServerUrl(const UpdateServer& server, std::string_view path) {
 int JudgeVersionAnswer(long httpStatus, std::string_view body, std::string_view currentVersion,
                        std::string& newestVersion) {
     if (httpStatus != 200 || body.empty() || body.size() >= kVersionTextBytes) return 2;
-    for (const char c : body) {
-        const bool printable = c >= 0x20 && c <= 0x7E;
-        if (!printable && c != '\r' && c != '\n') return 2;
-    }
+    if (!IsNumericVersion(body)) return 2;
     newestVersion = std::string(body);
-    return body == currentVersion ? 1 : 0;
+    return IsNewerVersion(body, currentVersion) ? 0 : 1;
+}
+
+bool IsNumericVersion(std::string_view version) {
+    if (version.empty() || version.front() == '.' || version.back() == '.') return false;
+    for (size_t i = 0; i < version.size(); ++i) {
+        if (version[i] == '.') {
+            if (version[i + 1] == '.') return false;   // i + 1 exists: the text does not end with "."
+        } else if (!IsDigit(version[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// The next part of a numeric version without its leading zeros ("" for 0 or a missing part).
+std::string_view NextVersionPart(std::string_view& rest) {
+    const size_t dot = rest.find('.');
+    std::string_view part = rest.substr(0, dot);
+    rest = dot == std::string_view::npos ? std::string_view() : rest.substr(dot + 1);
+    while (!part.empty() && part.front() == '0') part.remove_prefix(1);
+    return part;
+}
+
+}  // namespace
+
+std::optional<int> CompareVersions(std::string_view a, std::string_view b) {
+    if (!IsNumericVersion(a) || !IsNumericVersion(b)) return std::nullopt;
+    while (!a.empty() || !b.empty()) {
+        const std::string_view partA = NextVersionPart(a);
+        const std::string_view partB = NextVersionPart(b);
+        // Without leading zeros, the longer digit string is the larger number.
+        if (partA.size() != partB.size()) return partA.size() < partB.size() ? -1 : 1;
+        if (partA != partB) return partA < partB ? -1 : 1;
+    }
+    return 0;
+}
+
+bool IsNewerVersion(std::string_view offered, std::string_view current) {
+    const std::optional<int> order = CompareVersions(offered, current);
+    return order.has_value() && *order > 0;
 }
 
 bool IsUsableVersionName(std::string_view version) {
@@ -165,6 +204,9 @@ std::optional<std::string> CheckArchiveEntryName(std::string_view name, std::str
         const std::string_view segment = body.substr(start, slash - start);
         if (segment.empty() || segment == "." || segment == "..") return std::nullopt;
         if (first && segment != topFolder) return std::nullopt;
+        // Right under the top folder: the backup and the update's working folder are not the
+        // archive's to write.
+        if (start == topFolder.size() + 1 && (segment == kProgramBackupFile || segment == "temp")) return std::nullopt;
         first = false;
         start = slash + 1;
     }
@@ -186,19 +228,27 @@ bool CheckArchiveEntries(const std::vector<ArchiveEntryInfo>& entries, std::stri
 
 namespace {
 
+std::string JoinRelative(const std::string& base, const std::string& name) {
+    return base.empty() ? name : base + "/" + name;
+}
+
 void PlanFolder(const std::vector<TreeNode>& entries, const std::string& from, const std::string& to,
                 std::vector<InstallStep>& steps) {
     steps.push_back({InstallStepKind::kMakeFolder, from, to});
     for (const TreeNode& entry : entries) {
         if (entry.name.empty() || entry.name.front() == '.') continue;
-        const std::string childFrom = from.empty() ? entry.name : from + "/" + entry.name;
-        const std::string childTo = to.empty() ? entry.name : to + "/" + entry.name;
+        const std::string childFrom = JoinRelative(from, entry.name);
+        const std::string childTo = JoinRelative(to, entry.name);
         if (entry.isFolder) {
             PlanFolder(entry.children, childFrom, childTo, steps);
+        } else if (from.empty() && entry.name == kProgramFile) {
+            // The running program stays until everything else is in place.
+            steps.push_back({InstallStepKind::kMoveFile, childFrom, kStagedProgramName});
         } else {
             steps.push_back({InstallStepKind::kMoveFile, childFrom, childTo});
         }
     }
+    steps.push_back({InstallStepKind::kSyncFolder, from, to});
     steps.push_back({InstallStepKind::kRemoveFolder, from, to});
 }
 
@@ -206,6 +256,20 @@ void PlanFolder(const std::vector<TreeNode>& entries, const std::string& from, c
 
 std::vector<InstallStep> PlanInstall(const std::vector<TreeNode>& extracted) {
     std::vector<InstallStep> steps;
+    steps.push_back({InstallStepKind::kBackupProgram, kProgramFile, kProgramBackupFile});
     PlanFolder(extracted, "", "", steps);
+    steps.push_back({InstallStepKind::kReplaceProgram, kStagedProgramName, kProgramFile});
     return steps;
+}
+
+bool KeepsPace(PaceWindow& window, const PaceRule& rule, int64_t nowMs, uint64_t receivedBytes) {
+    if (nowMs - window.startMs < rule.windowMs) return true;
+    if (receivedBytes - window.startBytes < rule.minBytes) return false;
+    window.startMs = nowMs;
+    window.startBytes = receivedBytes;
+    return true;
+}
+
+int64_t ArchiveDownloadDeadlineMs(uint64_t maxBytes) {
+    return static_cast<int64_t>(maxBytes / kDeadlineBytesPerSecond * 1000);
 }

@@ -46,13 +46,24 @@ std::string VersionStatusText(const VersionInfo& version);
 std::string UpdateServerUrl(const UpdateServer& server, std::string_view path);
 
 constexpr const char* kVersionFilePath = "/kvt/sim/ver.txt";
+// The largest update archive downloaded (and program file copied as the backup).
+constexpr uint64_t kMaxArchiveBytes = uint64_t{512} << 20;
 constexpr size_t kVersionTextBytes = 20;   // NewestVersion holds at most 19 bytes
 
 // The version check's verdict on the server's answer: 2 unless the status is 200 and the body is a
-// usable version text (1 to 19 bytes of printable ASCII, line ends allowed); then 1 when the body
-// equals currentVersion byte for byte, else 0. newestVersion is set to the body for 0 and 1.
+// numeric dotted version of 1 to 19 bytes (nothing after it, not even a line end); then 0 when it
+// is greater than currentVersion and 1 when it is equal or older, so an old release offered as the
+// newest is never installed. newestVersion is set to the body for 0 and 1.
 int JudgeVersionAnswer(long httpStatus, std::string_view body, std::string_view currentVersion,
                        std::string& newestVersion);
+// "1", "1.3", "1.3.10": decimal numbers joined by single dots, nothing else.
+bool IsNumericVersion(std::string_view version);
+// Compares two numeric dotted versions part by part as numbers of any length: -1, 0 or 1. Missing
+// parts count as 0 ("1.3" equals "1.3.0") and leading zeros do not count ("1.03" equals "1.3").
+// nullopt when either is not a numeric version.
+std::optional<int> CompareVersions(std::string_view a, std::string_view b);
+// True only when offered is a numeric version greater than current.
+bool IsNewerVersion(std::string_view offered, std::string_view current);
 // True when a version text may be used in a URL and a file name: 1 to 19 bytes of letters, digits,
 // ".", "-" and "_".
 bool IsUsableVersionName(std::string_view version);
@@ -75,7 +86,10 @@ struct ArchiveLimits {
 // The path an entry may be written to, relative to the extraction target, with "/" separators and
 // a trailing "/" for a folder; nullopt when the name is absolute, holds a drive letter, a "." or
 // ".." segment, an empty segment, a control byte, or does not lie under topFolder + "/". A
-// backslash counts as a separator, as archives made on Windows use it.
+// backslash counts as a separator, as archives made on Windows use it. Two names right under the
+// top folder are the installation's own and are refused with everything below them: the backup
+// "PlektoraVX.old" (an entry there would replace the backup of the running program) and "temp"
+// (the download and the extraction live there while the installation runs).
 std::optional<std::string> CheckArchiveEntryName(std::string_view name, std::string_view topFolder);
 // The whole archive is refused when one entry fails its name check, is a symbolic link or is
 // encrypted, or when the entry count or the total unpacked size exceeds the limits.
@@ -88,14 +102,53 @@ struct TreeNode {
     bool isFolder = false;
     std::vector<TreeNode> children;      // folders only, in listing order
 };
-enum class InstallStepKind { kMakeFolder, kMoveFile, kRemoveFolder };
+enum class InstallStepKind {
+    kBackupProgram,    // the running program linked (or copied) to PlektoraVX.old; it stays in place
+    kMakeFolder,       // to: made when missing (a failure there is harmless)
+    kMoveFile,         // from -> to by one rename
+    kSyncFolder,       // to: flushed to the disk, so the renames into it survive a power cut
+    kRemoveFolder,     // from: the emptied folder removed
+    kReplaceProgram,   // from -> to by one rename over the running program, then its folder flushed
+};
 struct InstallStep {
     InstallStepKind kind = InstallStepKind::kMoveFile;
-    std::string from;                    // relative to the extraction folder ("" is the folder itself)
-    std::string to;                      // relative to the program folder
+    // Relative to the extraction folder ("" is the folder itself); for kBackupProgram and
+    // kReplaceProgram relative to the program folder.
+    std::string from;
+    std::string to;                      // relative to the program folder ("" is the folder itself)
 };
-// The moves that put the extracted tree into the program folder, in order: each folder's
-// destination is made (a failure there is harmless), its entries handled in listing order (a file
-// moved, a sub-folder handled the same way), then the emptied folder removed. Names that begin with "." are neither moved nor
-// removed, so the removal of their folder fails and ends the installation there.
+constexpr const char* kProgramFile = "PlektoraVX";
+constexpr const char* kProgramBackupFile = "PlektoraVX.old";
+// Where the new program waits, relative to the program folder, between leaving the extraction
+// folder and replacing the running program.
+constexpr const char* kStagedProgramName = "temp/PlektoraVX.new";
+
+// The steps that put the extracted tree into the program folder so that a crash at any moment
+// leaves a whole program: first the backup of the running program; then each folder's destination
+// made, its entries handled in listing order (a file moved, a sub-folder handled the same way), the
+// destination flushed and the emptied folder removed, with the new program file moved aside to
+// kStagedProgramName instead of over the running one; last the one rename of the staged program
+// over PlektoraVX. Names that begin with "." are neither moved nor removed, so the removal of
+// their folder fails and ends the installation there, before the program is replaced.
 std::vector<InstallStep> PlanInstall(const std::vector<TreeNode>& extracted);
+
+// The download's pace rule: a transfer is given up when fewer than minBytes arrived in a window
+// of windowMs, so a server that trickles cannot hold the attempt for ever; the whole download also
+// has a deadline (see ArchiveDownloadDeadlineMs).
+struct PaceRule {
+    int64_t windowMs = 10000;
+    uint64_t minBytes = 16 * 1024;
+};
+// The measure of the window in progress.
+struct PaceWindow {
+    int64_t startMs = 0;
+    uint64_t startBytes = 0;
+};
+// Called with the transfer's clock and the bytes received so far (both growing): false when a
+// whole window has passed with fewer than rule.minBytes in it; a window that met the rule starts
+// the next one.
+bool KeepsPace(PaceWindow& window, const PaceRule& rule, int64_t nowMs, uint64_t receivedBytes);
+// The whole download's deadline for an archive of at most maxBytes: the time the cap takes at
+// kDeadlineBytesPerSecond, a pace that any usable connection beats.
+constexpr uint64_t kDeadlineBytesPerSecond = 256 * 1024;
+int64_t ArchiveDownloadDeadlineMs(uint64_t maxBytes);

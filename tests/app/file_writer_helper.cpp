@@ -1,7 +1,7 @@
-// Helper of the crash-safety test: starts like the game (stale temporary files of conf/ and of the
-// song folders removed, the library scanned), says "ready" on standard output, then writes the
-// settings, the bindings, a record file and a cache file in a loop until it is killed. Write n
-// stores n in each file in a way the test can read back and compare whole:
+// Helper of the crash-safety test: starts like the game (stale temporary files of conf/, the sheet
+// folders and the song folders removed, the library scanned), says "ready" on standard output, then
+// writes the settings, the bindings, a record file and a cache file in a loop until it is killed.
+// Write n stores n in each file in a way the test can read back and compare whole:
 //   conf/seq.conf   TIMING = n % 1000, the other settings at their defaults
 //   conf/key.conf   the value of R = n, the other bindings 0
 //   NovG.ski        rate n / 100 %, Perfect = n, MaxCombo = n, the other counts 0
@@ -21,6 +21,8 @@
 int main(int argc, char** argv) {
     if (argc < 2 || chdir(argv[1]) != 0) return 2;
     RemoveStaleTempFiles("conf");
+    RemoveStaleTempFilesBelow("output_img");
+    RemoveStaleTempFilesBelow("delay_output_img");
     SongLibrary library = ScanSongLibrary(".");
     if (argc > 2 && std::strcmp(argv[2], "--clean-only") == 0) return 0;
     if (library.categories.empty() || library.categories[0].songs.empty()) return 3;

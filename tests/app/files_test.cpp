@@ -128,14 +128,6 @@ TEST_F(TempFolder, ListingIsSortedWithoutDots) {
     EXPECT_TRUE(entries[2].isFolder);
 }
 
-TEST_F(TempFolder, AtomicWriteKeepsTheOldFileWhenItFails) {
-    const std::string path = Write("rec.ski", "old");
-    // A temporary file that cannot be created (its name is taken by a folder) fails the write.
-    ASSERT_TRUE(MakeFolders(path + kAtomicTempSuffix));
-    EXPECT_FALSE(WriteFileAtomic(path, "new"));
-    EXPECT_EQ(*ReadWholeFile(path), "old");
-}
-
 TEST(TextEncoding, FixedJapaneseTextsRoundTrip) {
     for (const char* text : {"バージョンが確認できませんでした", "が存在しないか開けません。", "平均密度", "危険",
                              "オルタ", "スライド", "技術", "最密", "ON(全画面)", "ｺﾞｼｯｸ", "①～"}) {

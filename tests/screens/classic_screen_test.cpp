@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "classic/classic_chart.h"
-#include "play/chart_parse.h"
 #include "tests/screens/screen_harness.h"
 
 namespace sh = screen_harness;
@@ -29,12 +28,37 @@ std::string KeyPress(long frame, const char* key) {
     return std::to_string(frame) + " key down " + key + "\n" + std::to_string(frame + 1) + " key up " + key + "\n";
 }
 
-ClassicChart ReadClassicChart(const std::string& path) {
-    const ChartFileText file = ReadChartFileText(sh::ReadText(path));
+// A classic chart at 150 BPM with every letter, a rest, tempo changes to 100 and 180 and a change
+// to 3/4, laid out by hand at SPEED 1.0 (a whole note is 60 / T * 4 * 114 pixels: 182.4 at 150,
+// 273.6 at 100, 152 at 180):
+//   o2 rests 91.2; eighths of 22.8 place r g b u m j i k at 91.2 ... 250.8 (the bar ends at 182.4);
+//   q100 banks the half bar (91.2); quarters of 68.4 place r g b at 273.6, 342, 410.4 (the bar
+//   ends at 182.4 + 91.2 + 136.8 = 410.4); o4; z3/4; eighths of 34.2 place u u u m m m at 547.2 ...
+//   718.2 (a bar of 0.75 * 273.6 ends at 615.6); q180 banks 136.8; twelfths of 12.667 place j j j
+//   i i i k k k from 752.4 (the bar ends at 615.6 + 136.8 + 38 = 790.4) and r2 at 866.4.
+constexpr const char* kHandChart = "bpm=150\r\nnote=o2 l8 rgbumjik q100 l4 rgb o4 z3/4\r\nl8 uuummm q180 l12 jjjiiikkk r2;\r\n";
+ClassicChart HandChart() {
     ClassicChart chart;
-    const ClassicParseResult parsed = ParseClassicChartText(file.chartText, file.bpm, 10, false, [] { return 0; }, chart);
-    EXPECT_EQ(parsed.error, 0) << path;
+    chart.kinds = {0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 3, 3, 4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 0};
+    chart.positions = {91,  114, 136, 159, 182, 205, 228, 250, 273, 342, 410, 547, 581, 615,
+                       649, 684, 718, 752, 765, 777, 790, 803, 815, 828, 841, 853, 866};
     return chart;
+}
+
+// Notes of a classic chart file counted without the game's parser: every classic note letter of
+// the chart text (from the "note" value on, each line up to its ";") is one note.
+int32_t CountClassicNoteLetters(const std::string& fileText) {
+    const size_t start = fileText.find("note=");
+    if (start == std::string::npos) return 0;
+    int32_t count = 0;
+    bool comment = false;
+    for (size_t i = start + 5; i < fileText.size(); ++i) {
+        const char c = fileText[i];
+        if (c == '\n') comment = false;
+        else if (c == ';') comment = true;
+        else if (!comment && std::string("rgbumjik").find(c) != std::string::npos) ++count;
+    }
+    return count;
 }
 
 // The clock at which a note at position p meets the judgement line at y 90 with SPEED 1.0: the
@@ -146,7 +170,9 @@ void WriteSong(const std::string& root, const std::string& folder, const std::st
 TEST(ClassicScreens, PerfectPlayFromTheTitleShowsTheResultAndReturnsToTheSelect) {
     const std::string root = MakeLaidOutFolder("classic-perfect");
     const std::string songDir = root + "/data/" + kDemoSong + "/";
-    const ClassicChart chart = ReadClassicChart(songDir + "BscG3.dat");
+    // The demo song's music with a chart whose positions were worked out by hand.
+    sh::WriteText(songDir + "BscG3.dat", kHandChart);
+    const ClassicChart chart = HandChart();
     ASSERT_GT(chart.noteCount(), 20);
     // Every pick PERFECT at Basic: 350 x min(combo, 500) each, then both completion bonuses.
     long long expected = 0;
@@ -274,14 +300,15 @@ TEST(ClassicScreens, DirectStartPlaysAClassicStemAndEndsAfterTheResult) {
     // Nothing picked: every note is missed; Enter after the result ends the program.
     options.extraArgs = {"--play", "Fretmania VX/Kogane no Kaze", "--chart", "AdvB3"};
     options.maxFrames = 20000;
-    const ClassicChart chart = ReadClassicChart(root + "/data/Fretmania VX/Kogane no Kaze/AdvB3.dat");
+    const int32_t noteCount = CountClassicNoteLetters(sh::ReadText(root + "/data/Fretmania VX/Kogane no Kaze/AdvB3.dat"));
+    ASSERT_GT(noteCount, 0);
     // The result waits for Enter: give it once the song (under two minutes) is surely over.
     options.script = KeyPress(9000, "Enter");
     const sh::RunResult run = sh::RunGameHeadless(root, options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const ClassicResultLine r = FindResultLine(run.output);
     ASSERT_TRUE(r.found) << run.output;
-    EXPECT_EQ(r.miss, chart.noteCount());
+    EXPECT_EQ(r.miss, noteCount);
     EXPECT_EQ(r.perfect + r.great + r.good + r.poor, 0);
     EXPECT_EQ(r.score, 0);
 }

@@ -132,14 +132,14 @@ TEST(DelayRules, CalibrationChartDialect) {
     ChartContext chart = Chart("bpm=120\r\nnote=r4w^4 g4\r\n", 10, false);
     EXPECT_EQ(chart.notePositions, (std::vector<int32_t>{0, 57}));
     EXPECT_EQ(chart.notes[0].wailingType, 1);
-    // Five quarters: one completed bar; no bar line closes the text after it (+2 below notes).
+    // Five quarters: one completed bar, the last one, so only bar line 0 shows (+2 below notes).
     chart = Chart("bpm=120\r\nnote=r4g4b4y4p4\r\n", 10, false);
-    EXPECT_EQ(chart.barLines, (std::vector<int32_t>{2, 230}));
+    EXPECT_EQ(chart.barLines, (std::vector<int32_t>{2}));
     EXPECT_EQ(chart.laneMasks, (std::vector<int32_t>{1, 2, 4, 8, 16}));
     // Reverse scroll negates every position once; bar lines still lie 2 pixels below the notes.
     chart = Chart("bpm=120\r\nnote=r4g4b4y4p4\r\n", 10, true);
     EXPECT_EQ(chart.notePositions, (std::vector<int32_t>{0, -57, -114, -171, -228}));
-    EXPECT_EQ(chart.barLines, (std::vector<int32_t>{2, -226}));
+    EXPECT_EQ(chart.barLines, (std::vector<int32_t>{2}));
     // A wailing mark before the first note is ignored.
     chart = Chart("bpm=120\r\nnote=w r4\r\n", 10, false);
     ASSERT_EQ(chart.noteCount(), 1);

@@ -157,6 +157,10 @@ TEST(DelayConfigScreen, PicksAHundredMillisecondsLateStoreATimingNearAHundred) {
     EXPECT_GT(CountPixels(result, 340, 60, 420, 380, IsWhite), 300);
 }
 
+// Each key must show that it acted, not only that the values stayed: a run without the key would
+// leave them alone too, but it would run on to the frame limit. So each case names a frame the run
+// reaches (alive) and one it must have ended before (ended); a key that only changes the state
+// shows it in a frame where the state must differ.
 TEST(DelayConfigScreen, EnterAndFInTheWaitingAndResultStates) {
     struct Case {
         const char* name;
@@ -164,30 +168,48 @@ TEST(DelayConfigScreen, EnterAndFInTheWaitingAndResultStates) {
         std::string script;
         int timing;
         int avDelay;
+        int alive;
+        int ended;
     };
     const Case cases[] = {
         // Phase one without a hit shows sixteen "--" and a mean of 0; Enter stores 0.
-        {"no-hits", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "Enter") + Tap(900, "Enter") + Tap(960, "F"), 0, 12},
-        // F skips phase one, F skips phase two: nothing changes.
-        {"f-f", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "F") + Tap(140, "F"), 37, 12},
-        // The result's F goes on without storing the mean.
-        {"result-f", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "Enter") + Tap(900, "F") + Tap(960, "F"), 37, 12},
+        {"no-hits", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "Enter") + Tap(900, "Enter") + Tap(960, "F"), 0, 12,
+         950, 1100},
+        // F skips phase one, F skips phase two: nothing changes, and the screen leaves at once.
+        {"f-f", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "F") + Tap(140, "F"), 37, 12, 130, 300},
+        // The result's F goes on without storing the mean (0 here); phase two's F leaves.
+        {"result-f", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "Enter") + Tap(900, "F") + Tap(960, "F"), 37, 12,
+         950, 1100},
         // The result's Esc runs phase one again from its waiting state: two F then leave.
         {"result-esc", "TIMING=37\r\nAVDELAY=12\r\n",
-         Tap(kWaitingFrame, "Enter") + Tap(900, "Esc") + Tap(960, "F") + Tap(1000, "F"), 37, 12},
+         Tap(kWaitingFrame, "Enter") + Tap(900, "Esc") + Tap(960, "F") + Tap(1000, "F"), 37, 12, 990, 1150},
         // Esc while phase one runs, still down after the 300 ms pause, leaves the whole screen.
-        {"running-esc", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "Enter") + Tap(200, "Esc"), 37, 12},
+        {"running-esc", "TIMING=37\r\nAVDELAY=12\r\n", Tap(kWaitingFrame, "Enter") + Tap(200, "Esc"), 37, 12, 190, 400},
     };
     for (const Case& c : cases) {
         const std::string root = ProgramFolder(std::string("delay-states-") + c.name);
         sh::WriteText(root + "/conf/seq.conf", c.seq);
-        const sh::RunResult run = RunDelayConfig(root, c.script);
+        const std::string result = std::string(c.name) == "result-esc" ? ",880,940" : "";
+        const sh::RunResult run =
+            RunDelayConfig(root, c.script, std::to_string(c.alive) + "," + std::to_string(c.ended) + result);
         ASSERT_EQ(run.exitCode, 0) << c.name << run.output;
         const DelayOutcome out = ReadOutcome(run);
         EXPECT_EQ(out.timing, c.timing) << c.name << run.output;
         EXPECT_EQ(out.avDelay, c.avDelay) << c.name;
         EXPECT_EQ(SeqValue(root, "TIMING"), std::to_string(c.timing)) << c.name;
         EXPECT_EQ(SeqValue(root, "AVDELAY"), std::to_string(c.avDelay)) << c.name;
+        EXPECT_TRUE(sh::Exists(sh::CapturePath(run, c.alive))) << c.name << ": ended too early";
+        EXPECT_FALSE(sh::Exists(sh::CapturePath(run, c.ended))) << c.name << ": the keys did not end the screen";
+        if (!result.empty()) {
+            // The result lists its offsets at x 340 from y 60 before Esc (the waiting texts start at
+            // y 120); after it, phase one waits again.
+            const sh::Picture before = sh::LoadPicture(sh::CapturePath(run, 880));
+            const sh::Picture after = sh::LoadPicture(sh::CapturePath(run, 940));
+            ASSERT_TRUE(before.ok() && after.ok()) << c.name;
+            EXPECT_GT(CountPixels(before, 340, 60, 420, 110, IsWhite), 40) << "no result before Esc";
+            EXPECT_LT(CountPixels(after, 340, 60, 420, 110, IsWhite), 5) << "Esc did not leave the result";
+            EXPECT_GT(CountPixels(after, 250, 120, 600, 240, IsWhite), 300) << "no waiting texts after Esc";
+        }
     }
 }
 
@@ -211,8 +233,11 @@ TEST(DelayConfigScreen, PhaseTwoArrowsWithShiftStopAtTheEnds) {
         const std::string script = Tap(kWaitingFrame, "F") + Tap(140, "Enter") + "160 key down LeftShift\n" +
                                    "161 key down " + c.arrow + "\n311 key up " + c.arrow + "\n312 key up LeftShift\n" +
                                    Tap(330, c.leaveKey);
-        const sh::RunResult run = RunDelayConfig(root, script, "310");
+        const sh::RunResult run = RunDelayConfig(root, script, "310,400");
         ASSERT_EQ(run.exitCode, 0) << c.name << run.output;
+        // The leaving key ended the screen (without it the run would go on to the frame limit).
+        EXPECT_TRUE(sh::Exists(sh::CapturePath(run, 310))) << c.name;
+        EXPECT_FALSE(sh::Exists(sh::CapturePath(run, 400))) << c.name << ": " << c.leaveKey << " did not leave";
         const DelayOutcome out = ReadOutcome(run);
         EXPECT_EQ(out.avDelay, c.avDelay) << c.name << run.output;
         EXPECT_EQ(out.timing, 10) << c.name;   // the default TIMING, untouched

@@ -20,6 +20,9 @@ Reply Status(int code) {
 Reply Raw(const std::string& bytes) { return {Reply::Kind::kSend, bytes}; }
 Reply Endless() { return {Reply::Kind::kEndless, "HTTP/1.0 200 OK\r\n\r\n"}; }
 Reply Silent() { return {Reply::Kind::kSilent, ""}; }
+Reply Trickle(size_t chunkBytes, int intervalMs, int totalMs) {
+    return {Reply::Kind::kTrickle, "HTTP/1.0 200 OK\r\n\r\n", chunkBytes, intervalMs, totalMs};
+}
 
 LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -88,6 +91,16 @@ void LoopbackServer::Answer(int client) {
         const ssize_t n = ::send(client, reply.bytes.data() + sent, reply.bytes.size() - sent, MSG_NOSIGNAL);
         if (n <= 0) return;
         sent += static_cast<size_t>(n);
+    }
+    if (reply.kind == Reply::Kind::kTrickle) {
+        const std::string chunk(reply.chunkBytes, '1');
+        for (int elapsedMs = 0; elapsedMs < reply.totalMs && !stop_; elapsedMs += reply.intervalMs) {
+            if (::send(client, chunk.data(), chunk.size(), MSG_NOSIGNAL) <= 0) return;
+            // Waits the interval, but notices at once when the client hangs up.
+            pollfd p{client, POLLIN, 0};
+            if (::poll(&p, 1, reply.intervalMs) > 0 && ::recv(client, buffer, sizeof buffer, 0) <= 0) return;
+        }
+        return;
     }
     if (reply.kind == Reply::Kind::kEndless) {
         const std::string chunk(4096, '1');

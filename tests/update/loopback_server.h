@@ -12,9 +12,14 @@
 namespace update_test {
 
 struct Reply {
-    enum class Kind { kSend, kEndless, kSilent };
+    enum class Kind { kSend, kEndless, kSilent, kTrickle };
     Kind kind = Kind::kSend;
-    std::string bytes;                   // kSend: the whole answer, header included
+    std::string bytes;                   // kSend: the whole answer, header included; else what goes first
+    // kTrickle: after bytes, chunkBytes body bytes every intervalMs until totalMs have passed, then
+    // the connection closes (which ends an HTTP/1.0 body normally).
+    size_t chunkBytes = 0;
+    int intervalMs = 0;
+    int totalMs = 0;
 };
 
 Reply Ok(const std::string& body);           // HTTP/1.0 200 with CR LF header
@@ -22,6 +27,7 @@ Reply Status(int code);                      // an error status with a short bod
 Reply Raw(const std::string& bytes);
 Reply Endless();                             // 200 header, then body bytes until the client gives up
 Reply Silent();                              // accepts, reads the request, never answers
+Reply Trickle(size_t chunkBytes, int intervalMs, int totalMs);   // 200 header, then a slow body
 
 class LoopbackServer {
 public:

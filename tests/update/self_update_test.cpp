@@ -188,12 +188,17 @@ TEST(SelfUpdate, RefusedAttemptsChangeNothing) {
              f.SetArchive(entries);
          },
          kUpdateMsgTempData, true},
-        {"program file cannot be renamed",
+        {"backup of the program cannot be made",
          [](UpdateFixture& f) {
              f.SetArchive(ReleaseEntries("1.3.2"));
              f.folder.Write("game/PlektoraVX.old/keep", "a folder in the way");
          },
          kUpdateMsgNotCompleted, true},
+        // It would replace the backup of the running program.
+        {"entry named PlektoraVX.old", withEntry({kTop + "/PlektoraVX.old", "evil", 0100755}), kUpdateMsgExtractFailed,
+         false},
+        {"entry under temp", withEntry({kTop + "/temp/PlektoraVX.new", "evil", 0100755}), kUpdateMsgExtractFailed,
+         false},
     };
     for (const Case& c : cases) {
         UpdateFixture f;
@@ -219,11 +224,16 @@ TEST(SelfUpdate, RefusedBeforeAnyDownload) {
     version.server.hasPublicKey = false;
     EXPECT_FALSE(RunSelfUpdate(f.game(), version, status, [](const std::string&) {}));
     EXPECT_EQ(status, kUpdateMsgNoKey);
-    version = f.Version();
-    version.NewestVersion = "../1";
-    EXPECT_FALSE(RunSelfUpdate(f.game(), version, status, [](const std::string&) {}));
-    EXPECT_EQ(status, kUpdateMsgBadVersion);
+    // Not a usable name, or not newer than the program: a downgrade is never fetched.
+    for (const char* offered : {"../1", "1.3.1", "1.3.0", "1.3", "0.9.9", "1.3.2-rc1"}) {
+        version = f.Version();
+        version.NewestVersion = offered;
+        status.clear();
+        EXPECT_FALSE(RunSelfUpdate(f.game(), version, status, [](const std::string&) {})) << offered;
+        EXPECT_EQ(status, kUpdateMsgBadVersion) << offered;
+    }
     EXPECT_EQ(f.server.connections(), 0);
+    EXPECT_EQ(f.folder.Read("game/PlektoraVX"), kOldProgram);
 }
 
 TEST(SelfUpdate, DownloadFailures) {
@@ -239,17 +249,153 @@ TEST(SelfUpdate, DownloadFailures) {
 }
 
 // A name beginning with "." is neither moved nor removed, so its folder stays and the move step
-// fails: the old program comes back and the player is told to finish by hand.
-TEST(SelfUpdate, DotEntryStopsTheMoveAndRestoresTheProgram) {
-    UpdateFixture f;
+// fails before the program is replaced: the old program stays and the player is told to finish by
+// hand.
+TEST(SelfUpdate, DotEntryStopsTheMoveBeforeTheProgramIsReplaced) {
+    for (const std::string& dotEntry : {kTop + "/.notes", kTop + "/img/.notes"}) {
+        UpdateFixture f;
+        std::vector<ZipEntry> entries = ReleaseEntries("1.3.2");
+        entries.push_back({dotEntry, "x", 0100644});
+        f.SetArchive(entries);
+        std::string status;
+        EXPECT_FALSE(f.Run(status)) << dotEntry;
+        EXPECT_EQ(status, kUpdateMsgNotCompleted) << dotEntry;
+        EXPECT_EQ(f.folder.Read("game/PlektoraVX"), kOldProgram) << dotEntry;
+        EXPECT_EQ(f.folder.Read("game/PlektoraVX.old"), kOldProgram) << dotEntry;
+        EXPECT_TRUE(f.folder.Exists("game/temp/" + dotEntry)) << dotEntry;
+    }
+}
+
+// A release that adds files, replaces one, and reaches into a nested folder.
+std::vector<ZipEntry> NestedRelease() {
     std::vector<ZipEntry> entries = ReleaseEntries("1.3.2");
-    entries.push_back({kTop + "/.notes", "x", 0100644});
-    f.SetArchive(entries);
-    std::string status;
-    EXPECT_FALSE(f.Run(status));
-    EXPECT_EQ(status, kUpdateMsgNotCompleted);
-    EXPECT_EQ(f.folder.Read("game/PlektoraVX"), kOldProgram);
-    EXPECT_TRUE(f.folder.Exists("game/temp/" + kTop + "/.notes"));
+    entries.push_back({kTop + "/img/title.png", "new title", 0100644});
+    entries.push_back({kTop + "/NEWS.txt", "what is new", 0100644});
+    entries.push_back({kTop + "/sound/", "", 040755});
+    entries.push_back({kTop + "/sound/se/", "", 040755});
+    entries.push_back({kTop + "/sound/se/hit.wav", "new hit", 0100644});
+    return entries;
+}
+
+// A kill at any point of the installation (the installation stopped before each of its steps in
+// turn, with hard links, and around the backup with the copy that file systems without hard links
+// need) leaves a whole
+// program, the old or the new one, a whole backup when there is one, and the player's conf/ and
+// data/ as they were; a later attempt then completes.
+TEST(SelfUpdate, KillAtEveryInstallStepLeavesAWholeProgram) {
+    const std::string kEarlierBackup = "#!/bin/sh\necho the one before\n";
+    const std::string kNewProgram = "#!/bin/sh\necho new program 1.3.2\n";
+    // The release unpacked once, as the update leaves it before the installation; each run below
+    // installs a copy of it.
+    TempFolder unpacked;
+    const std::string zip = unpacked.Write("plektora.zip", MakeZip(NestedRelease()));
+    ASSERT_TRUE(ExtractArchive(unpacked.path(), zip, kTop));
+    ASSERT_TRUE(RemoveTree(unpacked.path() + "/" + kTop + "/data") && RemoveTree(unpacked.path() + "/" + kTop + "/conf"));
+
+    auto isExecutable = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IXUSR) != 0;
+    };
+    for (const bool noHardLinks : {false, true}) {
+        int stepsOfAWholeInstall = -1;
+        for (int stop = 0; stop < 100 && stepsOfAWholeInstall < 0; ++stop) {
+            // The copy differs from the link in the first step only: past it, the whole run.
+            if (noHardLinks && stop == 2) stop = 19;
+            const std::string what = std::string(noHardLinks ? "copy" : "link") + " stop " + std::to_string(stop);
+            TempFolder folder;
+            const std::string game = folder.path() + "/game";
+            folder.Write("game/PlektoraVX", kOldProgram);
+            fs::permissions(game + "/PlektoraVX", fs::perms(0755));
+            folder.Write("game/PlektoraVX.old", kEarlierBackup);
+            folder.Write("game/img/title.png", "old title");
+            folder.Write("game/data/Demo/Song/conf.txt", "NovG5=5.50\r\n");
+            folder.Write("game/data/Demo/Song/NovG.ski", "record");
+            folder.Write("game/conf/seq.conf", "SPEED=20\r\n");
+            const auto data = Snapshot(game + "/data", "");
+            const auto conf = Snapshot(game + "/conf", "");
+            const std::string extraction = game + "/temp/" + kTop;
+            auto unpack = [&] {
+                fs::create_directories(game + "/temp");
+                fs::remove_all(extraction);
+                fs::copy(unpacked.path() + "/" + kTop, extraction, fs::copy_options::recursive);
+            };
+            unpack();
+
+            InstallFaults faults;
+            faults.stopBeforeStep = stop;
+            faults.noHardLinks = noHardLinks;
+            const bool whole = InstallExtractedTree(extraction, game, faults);
+            if (whole) stepsOfAWholeInstall = stop;
+
+            const std::string program = folder.Read("game/PlektoraVX");
+            EXPECT_TRUE(program == kOldProgram || (whole && program == kNewProgram)) << what << ": " << program;
+            EXPECT_TRUE(isExecutable(game + "/PlektoraVX")) << what;
+            if (folder.Exists("game/PlektoraVX.old")) {
+                const std::string backup = folder.Read("game/PlektoraVX.old");
+                EXPECT_TRUE(backup == kEarlierBackup || backup == kOldProgram) << what << ": " << backup;
+            }
+            EXPECT_EQ(Snapshot(game + "/data", ""), data) << what;
+            EXPECT_EQ(Snapshot(game + "/conf", ""), conf) << what;
+
+            // After the kill, the next attempt (unpacking again) completes the installation.
+            if (!whole) {
+                unpack();
+                ASSERT_TRUE(InstallExtractedTree(extraction, game, InstallFaults{-1, noHardLinks})) << what;
+            }
+            EXPECT_EQ(folder.Read("game/PlektoraVX"), kNewProgram) << what;
+            EXPECT_TRUE(isExecutable(game + "/PlektoraVX")) << what;
+            EXPECT_EQ(folder.Read("game/PlektoraVX.old"), kOldProgram) << what;
+            EXPECT_TRUE(isExecutable(game + "/PlektoraVX.old")) << what;
+            EXPECT_EQ(folder.Read("game/img/title.png"), "new title") << what;
+            EXPECT_EQ(folder.Read("game/sound/se/hit.wav"), "new hit") << what;
+            EXPECT_EQ(folder.Read("game/NEWS.txt"), "what is new") << what;
+            EXPECT_FALSE(folder.Exists("game/temp/" + kTop)) << what;
+            EXPECT_FALSE(folder.Exists("game/temp/PlektoraVX.new")) << what;
+            EXPECT_EQ(Snapshot(game + "/data", ""), data) << what;
+            EXPECT_EQ(Snapshot(game + "/conf", ""), conf) << what;
+        }
+        // Backup, 4 folders made, 5 files moved, 4 flushed, 4 removed, the program replaced.
+        EXPECT_EQ(stepsOfAWholeInstall, 19) << noHardLinks;
+    }
+}
+
+// The download gives up on a server that trickles (here at a test scale: 16 KiB in every 0.5 s
+// window, 1.5 s in all) and at the deadline even when the pace is kept; a quick transfer passes both.
+TEST(SelfUpdate, DownloadPaceAndDeadline) {
+    TempFolder folder;
+    const std::string path = folder.path() + "/plektora.zip";
+    FetchLimits limits = ArchiveFetchLimits();
+    limits.pace.windowMs = 500;
+    limits.totalTimeoutMs = 1500;
+    struct Case {
+        const char* what;
+        Reply reply;
+        bool transferred;
+    };
+    const Case cases[] = {
+        // 2 KiB/s for 20 s: without the pace rule the body would end normally after 20 s.
+        {"trickle", Trickle(200, 100, 20000), false},
+        // 320 KiB/s keeps the pace, but 20 s of it passes the deadline.
+        {"steady past the deadline", Trickle(16384, 50, 20000), false},
+        {"quick", Ok(std::string(300 * 1024, 'z')), true},
+    };
+    for (const Case& c : cases) {
+        LoopbackServer server([&](const std::string&) { return c.reply; });
+        const FetchResult result = FetchToFile("http://" + server.host() + "/a.zip", path, limits);
+        EXPECT_EQ(result.transferred, c.transferred) << c.what;
+        EXPECT_EQ(fs::exists(path), c.transferred) << c.what;
+    }
+    EXPECT_EQ(folder.Read("plektora.zip"), std::string(300 * 1024, 'z'));
+}
+
+// The game's own figures: at most 512 MiB, within 2048 s, 16 KiB in every 10 s.
+TEST(SelfUpdate, ArchiveDownloadLimits) {
+    const FetchLimits limits = ArchiveFetchLimits();
+    EXPECT_EQ(limits.maxBytes, uint64_t{512} << 20);
+    EXPECT_EQ(limits.totalTimeoutMs, 2048000);
+    EXPECT_TRUE(limits.checkPace);
+    EXPECT_EQ(limits.pace.windowMs, 10000);
+    EXPECT_EQ(limits.pace.minBytes, 16u * 1024);
 }
 
 TEST(SelfUpdate, ExtractionLimitsGuardAgainstBombs) {

@@ -69,9 +69,17 @@ TEST(VersionAnswer, Table) {
     const Case cases[] = {
         {200, "1.3.1", 1},
         {200, "1.3.2", 0},
-        {200, "1.3.1\r\n", 0},                  // a line end makes it differ
-        {200, "1.3", 0},
+        {200, "1.3.0", 1},                      // an older release is never offered
+        {200, "1.2.9", 1},
+        {200, "0.9", 1},
+        {200, "1.3", 1},                        // 1.3.0, older
+        {200, "1.3.1.0", 1},                    // the same version
         {200, "1.3.10", 0},
+        {200, "2", 0},
+        {200, "1.3.1\r\n", 2},                  // not a version: a line end is not allowed
+        {200, "1.3.2 ", 2},
+        {200, "v1.3.2", 2},
+        {200, "1.3.2-rc1", 2},
         {200, "", 2},
         {200, std::string(19, '9'), 0},          // 19 bytes fit NewestVersion
         {200, std::string(20, '9'), 2},
@@ -79,7 +87,7 @@ TEST(VersionAnswer, Table) {
         {200, "1.3.\x01", 2},
         {200, "1.3.\xE3\x81\x82", 2},
         {200, std::string("1.3\0.1", 6), 2},
-        {404, "1.3.1", 2},
+        {404, "1.3.2", 2},
         {301, "1.3.2", 2},
         {0, "1.3.2", 2},
     };
@@ -87,6 +95,50 @@ TEST(VersionAnswer, Table) {
         std::string newest = "unchanged";
         EXPECT_EQ(JudgeVersionAnswer(c.status, c.body, "1.3.1", newest), c.result) << c.status << " " << c.body;
         EXPECT_EQ(newest, c.result == 2 ? "unchanged" : c.body) << c.body;
+    }
+}
+
+TEST(VersionAnswer, NumericDottedComparison) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;      // a against b; 2: not comparable
+    };
+    const Case cases[] = {
+        {"1.3.10", "1.3.9", 1},    // numbers, not text
+        {"1.3.9", "1.3.10", -1},
+        {"1.3", "1.3.0", 0},       // a missing part is 0
+        {"1.3.0.0", "1.3", 0},
+        {"1.3.0.1", "1.3", 1},
+        {"1.03", "1.3", 0},        // leading zeros do not count
+        {"010", "9", 1},
+        {"0", "0.0.0", 0},
+        {"2", "1.99.99", 1},
+        {"1.3.1", "1.3.1", 0},
+        {"1.3.0", "1.3.1", -1},
+        {"12345678901234567890.1", "12345678901234567889.9", 1},   // wider than any integer type
+        {"99999999999999999999", "100000000000000000000", -1},
+        {"", "1", 2},
+        {"1..3", "1.3", 2},
+        {".1", "1", 2},
+        {"1.", "1", 2},
+        {"1.3a", "1.3", 2},
+        {"1.-3", "1.3", 2},
+        {"+1", "1", 2},
+        {"1 .3", "1.3", 2},
+        {"1.3", "x", 2},
+    };
+    for (const Case& c : cases) {
+        const std::optional<int> order = CompareVersions(c.a, c.b);
+        if (c.order == 2) {
+            EXPECT_FALSE(order.has_value()) << c.a << " " << c.b;
+            EXPECT_FALSE(IsNewerVersion(c.a, c.b)) << c.a << " " << c.b;
+            continue;
+        }
+        ASSERT_TRUE(order.has_value()) << c.a << " " << c.b;
+        EXPECT_EQ(*order, c.order) << c.a << " " << c.b;
+        EXPECT_EQ(CompareVersions(c.b, c.a), -c.order) << c.a << " " << c.b;
+        EXPECT_EQ(IsNewerVersion(c.a, c.b), c.order > 0) << c.a << " " << c.b;
     }
 }
 
@@ -128,6 +180,17 @@ TEST(ArchiveEntries, NameCheck) {
         {"a", nullptr},
         {std::string("PlektoraVX_1_3_2/a\0b", 20), nullptr},
         {"PlektoraVX_1_3_2/a\nb", nullptr},
+        // The backup of the running program and the update's working folder are not the archive's.
+        {"PlektoraVX_1_3_2/PlektoraVX.old", nullptr},
+        {"PlektoraVX_1_3_2\\PlektoraVX.old", nullptr},
+        {"PlektoraVX_1_3_2/PlektoraVX.old/", nullptr},
+        {"PlektoraVX_1_3_2/PlektoraVX.old/x", nullptr},
+        {"PlektoraVX_1_3_2/temp/", nullptr},
+        {"PlektoraVX_1_3_2/temp/PlektoraVX.new", nullptr},
+        {"PlektoraVX_1_3_2/img/PlektoraVX.old", "PlektoraVX_1_3_2/img/PlektoraVX.old"},
+        {"PlektoraVX_1_3_2/img/temp/a", "PlektoraVX_1_3_2/img/temp/a"},
+        {"PlektoraVX_1_3_2/PlektoraVX.older", "PlektoraVX_1_3_2/PlektoraVX.older"},
+        {"PlektoraVX_1_3_2/temporary", "PlektoraVX_1_3_2/temporary"},
     };
     for (const Case& c : cases) {
         const auto checked = CheckArchiveEntryName(c.name, top);
@@ -165,25 +228,35 @@ TEST(ArchiveEntries, WholeArchiveRefusedByOneEntryOrTheLimits) {
     EXPECT_FALSE(CheckArchiveEntries(with({top + "/b", 1}), top, limits));
 }
 
-TEST(InstallPlan, MovesInListingOrderAndLeavesDotNames) {
+TEST(InstallPlan, ProgramReplacedLastAfterEverythingIsFlushed) {
     const std::vector<TreeNode> tree = {
         {"PlektoraVX", false, {}},
         {"img", true, {{"a.png", false, {}}, {".keep", false, {}}, {"sub", true, {{"b.png", false, {}}}}}},
         {".git", true, {{"x", false, {}}}},
         {"readme.txt", false, {}},
+        {"tools", true, {{"PlektoraVX", false, {}}}},   // only the top one is the program
     };
     using K = InstallStepKind;
     const std::vector<InstallStep> expected = {
+        {K::kBackupProgram, "PlektoraVX", "PlektoraVX.old"},
         {K::kMakeFolder, "", ""},
-        {K::kMoveFile, "PlektoraVX", "PlektoraVX"},
+        {K::kMoveFile, "PlektoraVX", "temp/PlektoraVX.new"},
         {K::kMakeFolder, "img", "img"},
         {K::kMoveFile, "img/a.png", "img/a.png"},
         {K::kMakeFolder, "img/sub", "img/sub"},
         {K::kMoveFile, "img/sub/b.png", "img/sub/b.png"},
+        {K::kSyncFolder, "img/sub", "img/sub"},
         {K::kRemoveFolder, "img/sub", "img/sub"},
+        {K::kSyncFolder, "img", "img"},
         {K::kRemoveFolder, "img", "img"},
         {K::kMoveFile, "readme.txt", "readme.txt"},
+        {K::kMakeFolder, "tools", "tools"},
+        {K::kMoveFile, "tools/PlektoraVX", "tools/PlektoraVX"},
+        {K::kSyncFolder, "tools", "tools"},
+        {K::kRemoveFolder, "tools", "tools"},
+        {K::kSyncFolder, "", ""},
         {K::kRemoveFolder, "", ""},
+        {K::kReplaceProgram, "temp/PlektoraVX.new", "PlektoraVX"},
     };
     const std::vector<InstallStep> plan = PlanInstall(tree);
     ASSERT_EQ(plan.size(), expected.size());
@@ -192,6 +265,41 @@ TEST(InstallPlan, MovesInListingOrderAndLeavesDotNames) {
         EXPECT_EQ(plan[i].from, expected[i].from) << i;
         EXPECT_EQ(plan[i].to, expected[i].to) << i;
     }
+}
+
+// (clock ms, bytes so far, still in pace) in order, on the game's rule of 16 KiB in every 10 s.
+TEST(DownloadPace, SixteenKibInEveryTenSeconds) {
+    struct Tick {
+        int64_t nowMs;
+        uint64_t bytes;
+        bool keeps;
+    };
+    const std::vector<std::vector<Tick>> transfers = {
+        // A fast transfer.
+        {{1000, 100000, true}, {10000, 2000000, true}, {20000, 4000000, true}},
+        // Nothing at all: the first whole window ends it.
+        {{1000, 0, true}, {9999, 0, true}, {10000, 0, false}},
+        // 2 bytes a second: far below.
+        {{5000, 10, true}, {10000, 20, false}},
+        // Exactly 16 KiB in the first window passes; the next window counts from there.
+        {{10000, 16384, true}, {15000, 30000, true}, {20000, 32767, false}},
+        {{10000, 16384, true}, {20000, 32768, true}, {30500, 49152, true}},
+        // A burst that met one window does not carry a later stall.
+        {{2000, 1000000, true}, {10000, 1000000, true}, {19999, 1000000, true}, {20000, 1000000, false}},
+    };
+    for (size_t t = 0; t < transfers.size(); ++t) {
+        PaceWindow window;
+        const PaceRule rule;
+        for (const Tick& tick : transfers[t]) {
+            EXPECT_EQ(KeepsPace(window, rule, tick.nowMs, tick.bytes), tick.keeps) << t << " at " << tick.nowMs;
+        }
+    }
+}
+
+TEST(DownloadPace, DeadlineFollowsTheSizeCap) {
+    // 512 MiB at 256 KiB/s: 2048 s.
+    EXPECT_EQ(ArchiveDownloadDeadlineMs(uint64_t{512} << 20), 2048000);
+    EXPECT_EQ(ArchiveDownloadDeadlineMs(uint64_t{1} << 20), 4000);
 }
 
 TEST(VersionStatus, TitleLines) {

@@ -27,8 +27,12 @@ TEST(VersionCheck, Answers) {
     };
     const Case cases[] = {
         {"same version", Ok("1.3.1"), 1},
-        {"other version", Ok("1.3.2"), 0},
-        {"version with line end", Ok("1.3.1\r\n"), 0},
+        {"newer version", Ok("1.3.2"), 0},
+        {"newer by number", Ok("1.3.10"), 0},
+        {"older version", Ok("1.3.0"), 1},
+        {"same version written short", Ok("1.3.1.0"), 1},
+        {"version with line end", Ok("1.3.2\r\n"), 2},
+        {"not a version", Ok("latest"), 2},
         {"header ended by LF LF", Raw("HTTP/1.0 200 OK\nContent-Type: text/plain\n\n1.3.1"), 1},
         {"not found", Status(404), 2},
         {"server error", Status(500), 2},
