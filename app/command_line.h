@@ -19,6 +19,10 @@ struct CommandLine {
     std::vector<std::string> importSources;   // --import SRC...: community song folders to convert
     std::string importCategory;  // --into CATEGORY (with --import)
     std::string captureAudio;    // --capture-audio FILE.wav (headless): what the sound device plays
+    int practiceSpeed = 0;       // --practice-speed PERCENT (with --play): practice at 50..150%, 0 none
+    int practiceFirstBar = 1;    // --practice-bars A-B: the passage, bars from 1; 0 as the last: to the end
+    int practiceLastBar = 0;
+    int practiceLoops = 1;       // --practice-loops N: passes
     std::string error;           // set when the options cannot be read
 };
 

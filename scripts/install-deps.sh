@@ -13,6 +13,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   libcurl4-openssl-dev libminizip-dev libsodium-dev
+  librubberband-dev
   openssl zip
 )
 
