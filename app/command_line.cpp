@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "practice/practice_rules.h"
+
 namespace {
 
 bool ReadInt(const char* text, long long* out) {
@@ -52,10 +54,40 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             needValue(cl.playSong);
         } else if (arg == "--chart") {
             needValue(cl.playChart);
+        } else if (arg == "--practice-speed") {
+            if (!ReadInt(value, &number) || number < kPracticeMinSpeed || number > kPracticeMaxSpeed) {
+                cl.error = "--practice-speed takes a speed in percent (50 to 150)";
+            } else {
+                cl.practiceSpeed = static_cast<int>(number);
+                ++i;
+            }
+        } else if (arg == "--practice-bars") {
+            int32_t first = 0, last = 0;
+            if (value == nullptr || !ParsePracticeBars(value, first, last)) {
+                cl.error = "--practice-bars takes two bar numbers A-B (from 1, A <= B)";
+            } else {
+                cl.practiceFirstBar = first;
+                cl.practiceLastBar = last;
+                ++i;
+            }
+        } else if (arg == "--practice-loops") {
+            if (!ReadInt(value, &number) || number < 1 || number > 10000) {
+                cl.error = "--practice-loops takes a pass count (1 or more)";
+            } else {
+                cl.practiceLoops = static_cast<int>(number);
+                ++i;
+            }
         } else if (arg == "--update") {
             cl.update = true;
         } else if (arg == "--delay-config") {
             cl.delayConfig = true;
+        } else if (arg == "--import") {
+            // Every following argument up to the next option is a source folder.
+            while (i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) cl.importSources.push_back(argv[++i]);
+            if (cl.importSources.empty()) cl.error = "--import takes one or more folders";
+        } else if (arg == "--into") {
+            needValue(cl.importCategory);
+            if (cl.error.empty() && cl.importCategory.empty()) cl.error = "--into takes a category name";
         } else if (arg == "--chart-info") {
             needValue(cl.chartInfoFile);
         } else if (arg == "--classic") {
@@ -73,7 +105,11 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         if (!cl.error.empty()) break;
     }
     if (cl.error.empty() && !cl.playSong.empty() && cl.playChart.empty()) cl.error = "--play needs --chart STEM";
+    const bool practiceOption = cl.practiceSpeed != 0 || cl.practiceFirstBar != 1 || cl.practiceLastBar != 0 || cl.practiceLoops != 1;
+    if (cl.error.empty() && practiceOption && (cl.playSong.empty() || cl.practiceSpeed == 0))
+        cl.error = "--practice-bars and --practice-loops go with --play and --practice-speed";
     if (cl.error.empty() && !cl.captureAudio.empty() && !cl.kit.headless) cl.error = "--capture-audio goes with --headless";
     if (cl.error.empty() && cl.chartInfoClassic && cl.chartInfoFile.empty()) cl.error = "--classic goes with --chart-info FILE";
+    if (cl.error.empty() && !cl.importCategory.empty() && cl.importSources.empty()) cl.error = "--into goes with --import SRC...";
     return cl;
 }

@@ -15,6 +15,7 @@
 #include "menus/song_select.h"
 #include "menus/title_screen.h"
 #include "play/play_screen.h"
+#include "practice/practice_rules.h"
 #include "tools/delay_config.h"
 
 #include <cstdio>
@@ -63,6 +64,7 @@ void RunSceneLoop(int& sceneId, TitleState& title, SongSelectState& songSelect, 
             case 5: return;
             case 6: RunClassicPlay(selection, sceneId, game); break;
             case 7: RunPlayScreen(play, sceneId, selection, game); break;
+            case 8: RunPlayScreen(play, sceneId, selection, game, &songSelect.practice.chosen); break;
             default: break;
         }
     }
@@ -123,7 +125,12 @@ int RunGame(const CommandLine& commandLine) {
         if (error.empty() && IsFiveButtonChart(selection.chartCode)) {
             // A retry chosen in the pause leaves the scene at 7: the same chart once more.
             sceneId = 7;
-            do RunPlayScreen(*play, sceneId, selection, *game);
+            PracticeSetup practice;
+            practice.speedPercent = commandLine.practiceSpeed;
+            practice.firstBar = commandLine.practiceFirstBar;
+            practice.lastBar = commandLine.practiceLastBar;
+            practice.passes = commandLine.practiceLoops;
+            do RunPlayScreen(*play, sceneId, selection, *game, commandLine.practiceSpeed != 0 ? &practice : nullptr);
             while (sceneId == 7);
         } else if (error.empty()) {
             sceneId = 6;

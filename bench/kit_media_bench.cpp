@@ -9,6 +9,7 @@
 
 #include "kit/media_decode.h"
 #include "kit/sound_mix.h"
+#include "kit/time_stretch.h"
 #include "tests/kit/media_fixtures.h"
 
 namespace {
@@ -43,6 +44,39 @@ void BM_MixDeviceBlock(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 512);
 }
 BENCHMARK(BM_MixDeviceBlock)->Arg(1)->Arg(4)->Arg(16);
+
+// Practice music: one 10 ms device block (441 frames) of a chord with a beat stretched at the
+// speed in percent. "core" is the share of one processor core the stretcher takes while it plays
+// (CPU seconds per second of music); the goal is at most 0.15 at 75%.
+void BM_StretchMusicBlock(benchmark::State& state) {
+    const int speed = static_cast<int>(state.range(0));
+    kitint::SoundPcm music;
+    music.sampleRate = 44100;
+    music.samples.resize(44100 * 20 * 2);
+    for (size_t f = 0; f < music.samples.size() / 2; ++f) {
+        const double t = static_cast<double>(f) / 44100;
+        const double beat = std::exp(-12.0 * std::fmod(t, 0.5));
+        const double v = 3000 * (std::sin(2 * M_PI * 220 * t) + std::sin(2 * M_PI * 277 * t) + std::sin(2 * M_PI * 330 * t)) +
+                         6000 * beat * std::sin(2 * M_PI * 60 * t);
+        music.samples[2 * f] = static_cast<int16_t>(v);
+        music.samples[2 * f + 1] = static_cast<int16_t>(0.8 * v);
+    }
+    kitint::MusicStretcher stretcher;
+    stretcher.Restart(music, speed, 0);
+    std::vector<float> out(2 * 441);
+    int64_t blocks = 0;
+    for (auto _ : state) {
+        std::fill(out.begin(), out.end(), 0.0f);
+        stretcher.MixInto(music, 44100, 0.5f, out.data(), 441);
+        benchmark::DoNotOptimize(out.data());
+        // Back to the top before the music runs out, as a looping pass would.
+        if (++blocks % 1000 == 0) stretcher.Restart(music, speed, 0);
+    }
+    // Rates are per CPU second here (no real-time measurement), so the inverted rate is CPU per music.
+    state.counters["core"] = benchmark::Counter(static_cast<double>(state.iterations()) * 0.01,
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_StretchMusicBlock)->Arg(75)->Arg(50)->Arg(150)->MeasureProcessCPUTime();
 
 struct TempFolder {
     std::string path = media_fixtures::MakeTempFolder("kit-bench");

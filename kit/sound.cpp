@@ -21,6 +21,8 @@
 #include "kit/kit_internal.h"
 #include "kit/media_decode.h"
 #include "kit/sound_mix.h"
+#include "kit/sound_stretch.h"
+#include "kit/time_stretch.h"
 
 namespace kitint {
 
@@ -150,6 +152,7 @@ struct Buffer {
     bool startPending = false; // device: the next callback places the timed start on its timeline
     Clock::time_point startAt; // the moment of a timed start (real time)
     int64_t reportedFloor = 0; // the last position reported, which a playing buffer never goes below
+    int64_t startFromUnits = 0; // where a timed start begins in the file
 };
 
 struct SoundEntry {
@@ -159,8 +162,15 @@ struct SoundEntry {
     int volume = 255;
     float gain = 1.0f;
     int32_t playHz = 0;
+    // Practice speed: the current buffer plays through the stretcher, which starts again from the
+    // buffer's position whenever something other than mixing moved it.
+    int32_t stretchPercent = 100;
+    std::unique_ptr<kitint::MusicStretcher> stretcher;
+    bool stretchRestart = true;
 
     int64_t TotalUnits() const { return pcm->Frames() * kDeviceRate; }
+    // Position units a buffer moves on per device frame.
+    int32_t MixHz() const { return stretcher ? kitint::StretchedPlayHz(playHz, stretchPercent) : playHz; }
 };
 
 enum class DeviceMode { None, Virtual, Device, SilentClock };
@@ -231,8 +241,15 @@ void MixLocked(AudioState& a, float* out, int frames, bool markEpoch) {
             if (!b.cursor.playing) continue;
             if (markEpoch) b.mixedEpoch = a.epoch;
             const int skip = static_cast<int>(TakeDelay(b, frames));
-            if (skip < frames)
+            if (skip >= frames) continue;
+            if (sound.stretcher && &b == &sound.buffers[sound.current]) {
+                if (sound.stretchRestart) sound.stretcher->Restart(*sound.pcm, sound.stretchPercent, b.cursor.posUnits);
+                sound.stretchRestart = false;
+                sound.stretcher->MixInto(*sound.pcm, sound.playHz, sound.gain, out + 2 * skip, frames - skip);
+                kitint::AdvanceVoice(*sound.pcm, sound.MixHz(), b.cursor, frames - skip);
+            } else {
                 kitint::MixVoice(*sound.pcm, sound.playHz, sound.gain, b.cursor, out + 2 * skip, frames - skip);
+            }
         }
     }
 }
@@ -242,13 +259,14 @@ int64_t NanosToFrames(int64_t ns) {
 }
 
 // A timed start, `lateFrames` device frames after its moment (negative: before it).
-void PlaceStart(const SoundEntry& s, Buffer& b, int64_t lateFrames) {
+void PlaceStart(SoundEntry& s, Buffer& b, int64_t lateFrames, int64_t fromUnits = 0) {
+    s.stretchRestart = true;
     if (lateFrames >= 0) {
-        b.cursor.posUnits = std::min(lateFrames * s.playHz, s.TotalUnits());
+        b.cursor.posUnits = std::min(fromUnits + lateFrames * s.MixHz(), s.TotalUnits());
         b.cursor.playing = b.cursor.posUnits < s.TotalUnits();
         b.delayFrames = 0;
     } else {
-        b.cursor.posUnits = 0;
+        b.cursor.posUnits = fromUnits;
         b.delayFrames = -lateFrames;
     }
 }
@@ -261,7 +279,8 @@ void PlacePendingStarts(AudioState& a, Clock::time_point blockTime) {
             if (!b.startPending) continue;
             b.startPending = false;
             if (!b.cursor.playing) continue;
-            PlaceStart(sound, b, NanosToFrames(std::chrono::duration_cast<std::chrono::nanoseconds>(blockTime - b.startAt).count()));
+            PlaceStart(sound, b, NanosToFrames(std::chrono::duration_cast<std::chrono::nanoseconds>(blockTime - b.startAt).count()),
+                       b.startFromUnits);
         }
     }
 }
@@ -279,7 +298,8 @@ Clock::time_point NextBlockTime(AudioState& a, Clock::time_point now, int frames
                 if (!b.cursor.playing || b.startPending) continue;
                 heard = true;
                 const int64_t left = block.stallFrames - TakeDelay(b, block.stallFrames);
-                if (left > 0) kitint::AdvanceVoice(*sound.pcm, sound.playHz, b.cursor, left);
+                if (left > 0) kitint::AdvanceVoice(*sound.pcm, sound.MixHz(), b.cursor, left);
+                sound.stretchRestart = true;
             }
         }
         // Only a stall while something plays is an underrun a player hears (the server's own
@@ -340,7 +360,8 @@ void CatchUpSilent(AudioState& a) {
         for (Buffer& b : sound.buffers) {
             if (!b.cursor.playing) continue;
             const int64_t left = frames - TakeDelay(b, frames);
-            if (left > 0) kitint::AdvanceVoice(*sound.pcm, sound.playHz, b.cursor, left);
+            if (left > 0) kitint::AdvanceVoice(*sound.pcm, sound.MixHz(), b.cursor, left);
+            sound.stretchRestart = true;
         }
     }
 }
@@ -398,7 +419,7 @@ int64_t ReportedUnits(const AudioState& a, const SoundEntry& s) {
     if (a.mode == DeviceMode::Device && b.cursor.playing && b.startPending) {
         // A timed start the device has not reached yet stands where its moment puts it.
         const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - b.startAt).count();
-        return std::clamp<int64_t>(ns * kDeviceRate / 1000000000 * s.playHz, 0, s.TotalUnits());
+        return std::clamp<int64_t>(b.startFromUnits + ns * kDeviceRate / 1000000000 * s.MixHz(), 0, s.TotalUnits());
     }
     if (a.mode != DeviceMode::Device || !b.cursor.playing || b.mixedEpoch != a.epoch || a.epoch == 0) return units;
     const int64_t ns = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - a.epochTime).count();
@@ -406,7 +427,7 @@ int64_t ReportedUnits(const AudioState& a, const SoundEntry& s) {
     // so the position runs on past the block (a device that really ran dry is caught up later).
     const int64_t elapsed = std::clamp<int64_t>(ns * kDeviceRate / 1000000000, -4 * int64_t{a.epochFrames},
                                                 a.epochFrames + kMaxRunOnFrames);
-    units -= (a.epochFrames - elapsed) * static_cast<int64_t>(s.playHz);
+    units -= (a.epochFrames - elapsed) * static_cast<int64_t>(s.MixHz());
     if (units < 0) units = b.cursor.loop ? units + s.TotalUnits() : 0;
     if (units >= s.TotalUnits()) units = b.cursor.loop ? units % s.TotalUnits() : s.TotalUnits();
     return std::max<int64_t>(units, 0);
@@ -490,15 +511,18 @@ void KitPlaySound(int sound, int playType, int fromTop) {
         b.startOrder = ++a.playCounter;
         b.mixedEpoch = 0;
         s->current = index;
+        s->stretchRestart = true;
         if (playType == kKitPlayWait) {
             const int64_t leftUnits = s->TotalUnits() - b.cursor.posUnits;
-            waitMs = static_cast<int32_t>(leftUnits * 1000 / (static_cast<int64_t>(kDeviceRate) * s->playHz)) + 1;
+            waitMs = static_cast<int32_t>(leftUnits * 1000 / (static_cast<int64_t>(kDeviceRate) * s->MixHz())) + 1;
         }
     }
     if (playType == kKitPlayWait) WaitForEnd(sound, waitMs);
 }
 
-void KitPlaySoundAt(int sound, int32_t atMs) {
+void KitPlaySoundAt(int sound, int32_t atMs) { KitPlaySoundFromAt(sound, 0, atMs); }
+
+void KitPlaySoundFromAt(int sound, int32_t fromMs, int32_t atMs) {
     AudioState& a = Audio();
     std::lock_guard<PiMutex> lock(a.mutex);
     CatchUpSilent(a);
@@ -513,15 +537,23 @@ void KitPlaySoundAt(int sound, int32_t atMs) {
     b.mixedEpoch = 0;
     b.reportedFloor = 0;
     s->current = index;
+    // A start before the file's top is the same start later by the real time that gap lasts.
+    if (fromMs < 0) {
+        atMs += static_cast<int32_t>(int64_t{-fromMs} * s->playHz / s->MixHz());
+        fromMs = 0;
+    }
+    b.startFromUnits = std::min(int64_t{fromMs} * s->pcm->sampleRate / 1000 * kDeviceRate, s->TotalUnits());
     b.startAt = kitint::ClockOrigin() + std::chrono::microseconds(int64_t{atMs} * 1000);
+    s->stretchRestart = true;
     if (a.mode == DeviceMode::Device) {
-        b.cursor.posUnits = 0;
+        b.cursor.posUnits = b.startFromUnits;
         b.delayFrames = 0;
         b.startPending = true;
     } else {
         // The virtual device and the silent clock stand exactly at the kit's present moment.
         b.startPending = false;
-        PlaceStart(*s, b, static_cast<int64_t>(std::llround((kitint::NowMsExact() - atMs) * kDeviceRate / 1000.0)));
+        PlaceStart(*s, b, static_cast<int64_t>(std::llround((kitint::NowMsExact() - atMs) * kDeviceRate / 1000.0)),
+                   b.startFromUnits);
     }
 }
 
@@ -600,6 +632,25 @@ void KitSetSoundPosition(int sound, int32_t ms) {
     b.delayFrames = 0;
     b.startPending = false;
     b.reportedFloor = 0;
+    s->stretchRestart = true;
+}
+
+void KitSetSoundStretch(int sound, int32_t speedPercent) {
+    AudioState& a = Audio();
+    std::unique_ptr<kitint::MusicStretcher> made;
+    if (speedPercent != 100) made = std::make_unique<kitint::MusicStretcher>();  // allocated outside the lock
+    std::unique_ptr<kitint::MusicStretcher> released;
+    {
+        std::lock_guard<PiMutex> lock(a.mutex);
+        CatchUpSilent(a);
+        SoundEntry* s = Find(a, sound);
+        if (s == nullptr) return;
+        s->stretchPercent = std::clamp(speedPercent, kitint::kMinStretchPercent, kitint::kMaxStretchPercent);
+        released = std::move(s->stretcher);
+        s->stretcher = std::move(made);
+        s->stretchRestart = true;
+        for (Buffer& b : s->buffers) b.mixedEpoch = 0;
+    }
 }
 
 void KitSetSoundVolume(int sound, int volume) {

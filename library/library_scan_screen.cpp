@@ -3,7 +3,9 @@
 #include "library/library_scan_screen.h"
 
 #include <array>
+#include <string>
 
+#include "import/import_command.h"
 #include "kit/kit.h"
 #include "library/skill_table.h"
 #include "library/song_scan.h"
@@ -35,9 +37,18 @@ void DrawProgressFrame(int frame) {
     KitPresent();
 }
 
+// Community song folders dropped into data/ are converted before the scan reads the library.
+void DrawImportFrame(int done, int total) {
+    KitClearScreen();
+    const std::string line = "曲データを変換しています... " + std::to_string(done) + "/" + std::to_string(total);
+    KitDrawText(5, 10, line.c_str(), KitColor(255, 255, 255), 0);
+    KitPresent();
+}
+
 }  // namespace
 
 void RunLibraryScan(GameRecords& game) {
+    ImportDroppedSongs(".", DrawImportFrame);
     const ScanProgress progress{DrawProgressFrame, [](int ms) { KitWait(ms); }};
     game.library = ScanSongLibrary(".", progress);
     game.bindings = LoadBindings();

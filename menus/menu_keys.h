@@ -8,9 +8,9 @@
 // Song select.
 enum SongSelectKey { kSelectPreviousSong, kSelectNextSong, kSelectNextOrder, kSelectPreviousOrder,
                      kSelectNextDifficulty, kSelectSwitchPart, kSelectOptions, kSelectStart, kSelectBack,
-                     kSongSelectKeyCount };
+                     kSelectPractice, kSongSelectKeyCount };
 constexpr std::array<const char*, kSongSelectKeyCount> kSongSelectKeys = {"Up", "Down", "Right", "Left", "B",
-                                                                          "Y", "P", "Enter", "Esc"};
+                                                                          "Y", "P", "Enter", "Esc", "T"};
 
 // Title: entries up and down, the player-mode switch (hold 2 or 1, then P), Enter.
 enum TitleKey { kTitleUp, kTitleDown, kTitleModeP, kTitleModeOne, kTitleModeTwo, kTitleEnter, kTitleKeyCount };

@@ -232,6 +232,28 @@ bool StartPlay(SongSelectState& state, int& sceneId, PlaySelection& selection, G
     return false;
 }
 
+// The practice set-up over the select (T, or the PRACTICE button); true when a practice starts.
+bool OpenPractice(SongSelectState& state, int& sceneId, PlaySelection& selection, GameRecords& game) {
+    const SelectEntry& entry = state.list[state.cursor];
+    const std::string& title = game.library.categories[entry.categoryIndex].songs[entry.songIndex].title;
+    KitGrabScreen(0, 0, 640, 480, game.ScreenSnapshot);
+    if (!RunPracticeSetup(state.practice, entry.categoryIndex, entry.songIndex, state.currentChart,
+                          SongFolderPath(game, entry), title, game.ScreenSnapshot))
+        return false;
+    sceneId = 8;
+    selection.categoryIndex = entry.categoryIndex;
+    selection.songIndex = entry.songIndex;
+    selection.chartCode = state.currentChart;
+    const PracticeSetup& chosen = state.practice.chosen;
+    KitDebugPrint("PracticeSelection %d %d %d speed %d bars %d-%d passes %d count-in %d", selection.categoryIndex,
+                  selection.songIndex, selection.chartCode, chosen.speedPercent, chosen.firstBar, chosen.lastBar,
+                  chosen.passes, chosen.countIn ? 1 : 0);
+    KitPlaySound(state.images.decideSound, kKitPlayBackground);
+    LoadSongPicture(game, SongFolderPath(game, entry));
+    StopPreview(state);
+    return true;
+}
+
 void MoveSounds(const SharedSounds& sounds, bool longSound) {
     KitStopSound(sounds.SoundAff);
     KitStopSound(sounds.SoundAffLong);
@@ -309,6 +331,10 @@ void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selectio
             StartPlay(state, sceneId, selection, game);
             break;
         }
+        if (SelectKeyDown(kSelectPractice)) {
+            if (OpenPractice(state, sceneId, selection, game)) break;
+            continue;
+        }
         // The option screen, the editor and the help overlay return to a song select that simply
         // continues: the preview plays on, and the radar and the title marquee keep their times.
         if (in.keyP || in.funcP) {
@@ -345,7 +371,9 @@ void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selectio
         SettleListScroll(state.motion);
         const int button = DrawTopBar(state);
         if (button != 0 && (KitMouseButtons() & kKitMouseLeft) != 0) {
-            if (button == 2) {
+            if (button == 4) {
+                if (OpenPractice(state, sceneId, selection, game)) break;
+            } else if (button == 2) {
                 RunOptionScreen(game);
             } else {
                 KitGrabScreen(0, 0, 640, 480, game.ScreenSnapshot);

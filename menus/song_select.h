@@ -7,6 +7,7 @@
 
 #include "app/game_records.h"
 #include "menus/song_select_rules.h"
+#include "practice/practice_setup.h"
 
 // Images loaded on the first visit with songs and kept for the run.
 struct SongSelectImages {
@@ -70,7 +71,9 @@ struct SongSelectState {
     SelectInput input;
     SelectInput previousInput;
     SongSelectFonts fonts;
+    PracticeChoices practice;         // the practice set-up of every chart practised in this run
 };
 
-// Runs until a chart is chosen (SceneId 7, selection written) or the player leaves (SceneId 0).
+// Runs until a chart is chosen (SceneId 7, selection written), a practice is set up (SceneId 8,
+// selection and practice.chosen written) or the player leaves (SceneId 0).
 void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selection, GameRecords& game);

@@ -260,6 +260,11 @@ int DrawTopBar(const SongSelectState& state) {
     KitDrawImage(0, 0, im.editButton[1], 1);
     KitDrawImage(60, 0, im.optionButton[1], 1);
     KitDrawImage(135, 0, im.helpButton[1], 1);
+    // The practice entry, with its key: text on a plate the size of the other buttons.
+    const bool overPractice = state.mouseY >= 0 && state.mouseY < 10 && state.mouseX >= 215 && state.mouseX < 300;
+    KitDrawBox(220, 0, 300, 10, overPractice ? KitColor(255, 200, 80) : KitColor(60, 40, 10), 1);
+    KitDrawTextScaled(224, 0, 0.5, 0.5, "PRACTICE (T)", overPractice ? KitColor(0, 0, 0) : KitColor(255, 210, 90));
+    if (overPractice) return 4;
     if (state.mouseY >= 10 || state.mouseY < 0 || state.mouseX < 0) return 0;
     if (state.mouseX < 65) {
         KitDrawImage(0, 0, im.editButton[0], 1);

@@ -26,7 +26,7 @@ int Cp932Width(std::string_view cp932, int font);
 
 void DrawSongSelectFrame(const SongSelectState& state, const GameRecords& game, const SelectSlide& slide,
                          int32_t nowMs);
-// The top bar; returns the button under the pointer: 0 none, 1 edit, 2 option, 3 help.
+// The top bar; returns the button under the pointer: 0 none, 1 edit, 2 option, 3 help, 4 practice.
 int DrawTopBar(const SongSelectState& state);
 // The decide animation's frame t ms after Enter (list, tab, panels and radar moving out behind it).
 void DrawDecideFrame(const SongSelectState& state, const GameRecords& game, int32_t t, int32_t nowMs);

@@ -8,6 +8,7 @@
 
 #include "app/shared_helpers.h"
 #include "kit/kit.h"
+#include "kit/sound_stretch.h"
 #include "library/chart_statistics.h"
 #include "library/result_screen.h"
 #include "menus/bindings_input.h"
@@ -20,6 +21,7 @@
 #include "play/timing_display_draw.h"
 #include "play/play_pause.h"
 #include "kit/key_alias.h"
+#include "practice/practice_rules.h"
 
 FieldOptions PlayerFieldOptions(const Settings& s) {
     FieldOptions o;
@@ -169,7 +171,8 @@ void StartFieldView(PlayField& field) {
     field.barsVisible = StartVisibleRange(field.chart.barLines, field.scrollPx, reverse);
 }
 
-bool LoadPlayerChart(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game) {
+bool LoadPlayerChart(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game,
+                     bool practice) {
     const Settings& s = game.settings;
     if (selection.categoryIndex < 0 || selection.categoryIndex >= static_cast<int>(game.library.categories.size()) ||
         selection.songIndex < 0 ||
@@ -204,7 +207,9 @@ bool LoadPlayerChart(PlayState& state, int& sceneId, const PlaySelection& select
                                       "ワイリングで効果音は鳴りません。");
     state.clickSound = LoadEffectSound("sound/po.wav", "sound\\po.wavを読み込めません。またはsoundフォルダがありません。",
                                        "ADJUST+EFFECTで効果音は鳴りません。");
-    const ChartLoadResult loaded = FinishChartLoad(request, text, field.chart, Random(), PlayChartParsedHook(game));
+    // Practice leaves the chart's statistics file alone.
+    const ChartParsedHook hook = practice ? ChartParsedHook([](const ChartContext&) {}) : PlayChartParsedHook(game);
+    const ChartLoadResult loaded = FinishChartLoad(request, text, field.chart, Random(), hook);
     if (!loaded.ok) {
         KitSetFontSize(12);
         ShowLoadError(state, sceneId, loaded.message);
@@ -454,6 +459,109 @@ bool PlayFinished(const PlayState& state) {
 
 enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed, kRetry };
 
+// ---- Practice: passes of a passage in song time ----
+
+// The counts of the pass just played, over the field for a moment.
+void ShowPassCounts(const PlayState& state, const GameRecords& game, int32_t pass, const PassCounts& counts) {
+    const int32_t start = KitNow();
+    while (KitNow() - start < 1500 && KitPumpMessages() == 0 && !KitKeyDown(KitKey::Esc)) {
+        KitClearScreen();
+        DrawPlayBackground(state, game);
+        DrawFieldLayers(state, state.fields[0], game);
+        KitSetBlend(kKitBlendAlpha, 200);
+        KitDrawBox(200, 170, 600, 300, KitColor(0, 0, 0), 1);
+        KitSetBlend(kKitBlendNone, 255);
+        KitSetFontSize(16);
+        KitDrawTextFormat(215, 180, KitColor(255, 255, 255), "PASS %d", pass);
+        KitDrawTextFormat(215, 205, KitColor(255, 230, 120), "PERFECT %d  GREAT %d  GOOD %d", counts.perfect, counts.great,
+                          counts.good);
+        KitDrawTextFormat(215, 230, KitColor(255, 230, 120), "POOR %d  MISS %d", counts.poor, counts.miss);
+        const int32_t accuracy = PassAccuracyTenths(counts);
+        KitDrawTextFormat(215, 260, KitColor(120, 220, 255), "ACCURACY %d.%d%%", accuracy / 10, accuracy % 10);
+        KitPresent();
+    }
+}
+
+// One pass: the clock runs in song time from a bar before the passage (the count-in's clicks over
+// the music), the music plays stretched from the matching point, and the pass ends once the
+// passage's last note is judged. Returns how the pass ended (kSongEnd: played through).
+LoopEnd RunPracticePass(PlayState& state, GameRecords& game, const PracticeSetup& setup, const PracticeRange& range,
+                        const ChartContext& full) {
+    const Settings& s = game.settings;
+    PlayField& field = state.fields[0];
+    field.chart = PassChart(full, range);
+    StartFieldView(field);
+    ResetJudgement(field.chart, field.judge, s.RISKY);
+    field.gauge = kGaugeStart;
+    const MusicTiming songTime{state.musicTiming.musicOffsetMs, state.musicTiming.avDelayMs, 100};
+    const int32_t passStartMs = PassStartMs(range, setup.countIn);
+    const int32_t kitStartMs = KitNow();
+    KitScriptPlayClock(-1);
+    KitPlaySoundFromAt(state.music, MusicPositionForClock(songTime, passStartMs), kitStartMs);
+    int32_t nextClick = setup.countIn ? 0 : range.countInClicks;
+    while (true) {
+        state.clockMs = PracticeClockMs(passStartMs, KitNow() - kitStartMs, setup.speedPercent);
+        ++state.frameCounter;
+        if (state.clockMs >= range.passEndMs) return LoopEnd::kSongEnd;
+        // Measured once the music sounds (a pass that starts before the music's first sample waits).
+        if (state.music != -1 && state.clockMs >= MusicStartClockMs(songTime) && KitIsSoundPlaying(state.music) == 1) {
+            const int32_t drift = MusicDriftMs(songTime, KitSoundPosition(state.music), state.clockMs);
+            if (std::abs(drift) > std::abs(state.largestDriftMs)) state.largestDriftMs = drift;
+            if (std::abs(drift) > kMaxMusicDriftMs) {
+                const int32_t realMs = static_cast<int32_t>(
+                    int64_t{MusicStartClockMs(songTime) - passStartMs} * 100 / setup.speedPercent);
+                KitPlaySoundFromAt(state.music, 0, kitStartMs + realMs);
+                ++state.resyncCount;
+            }
+        }
+        while (nextClick < range.countInClicks && state.clockMs >= CountInClickMs(range, nextClick)) {
+            PlayEffect(state.clickSound);
+            ++nextClick;
+        }
+        if (state.clockMs >= 0) KitScriptPlayClock(state.clockMs);
+        KitClearScreen();
+        DrawPlayBackground(state, game);
+        field.scrollPx = ScrollAt(field.geometry, state.clockMs, 100);
+        JudgeField(state, field, game, true);
+        UpdateFieldView(state, field, game);
+        field.gauge = kGaugeStart;
+        DrawFieldLayers(state, field, game);
+        KitSetFontSize(14);
+        KitDrawTextFormat(240, 380, KitColor(255, 230, 120), "PRACTICE %d%%  %s", setup.speedPercent,
+                          BarRangeText(range).c_str());
+        if (KitKeyDown(KitKey::Esc)) return LoopEnd::kEscape;
+        KitPresent();
+        if (KitPumpMessages() != 0) return LoopEnd::kWindowClosed;
+    }
+}
+
+// The practice after the fade-in: every pass, its counts on stderr and on the screen; no result.
+void RunPractice(PlayState& state, GameRecords& game, const PracticeSetup& setup) {
+    PlayField& field = state.fields[0];
+    // The range is worked out on the chart as loaded, before REVERSE turns its positions round.
+    const PracticeRange range = MakePracticeRange(field.chart, field.geometry, setup.firstBar, setup.lastBar);
+    const ChartContext full = field.chart;
+    state.secondField = false;
+    KitSetSoundStretch(state.music, setup.speedPercent);
+    LoopEnd end = LoopEnd::kSongEnd;
+    for (int32_t pass = 1; setup.passes == 0 || pass <= setup.passes; ++pass) {
+        end = RunPracticePass(state, game, setup, range, full);
+        KitScriptPlayClock(-1);
+        if (end != LoopEnd::kSongEnd) break;
+        const PassCounts counts = CountsOf(field.chart);
+        KitDebugPrint("%s", PassReportLine(pass, counts).c_str());
+        KitStopSound(state.music);
+        ShowPassCounts(state, game, pass, counts);
+        if (KitKeyDown(KitKey::Esc)) break;
+    }
+    KitStopSound(state.music);
+    KitSetSoundStretch(state.music, 100);
+    static const char* const kEndNames[] = {"passes done", "window closed", "Esc", "stage failed"};
+    KitDebugPrint("practice: ended by %s; speed %d%%, %s, music drift largest %d ms, %d resyncs",
+                  kEndNames[static_cast<int>(end)], setup.speedPercent, BarRangeText(range).c_str(),
+                  state.largestDriftMs, state.resyncCount);
+}
+
 // CPU time spent in the frame loop, for the frame-cost measurement printed at the end of a play.
 struct LoopCost {
     std::clock_t cpuStart = 0;
@@ -526,7 +634,8 @@ void FinishPlay(PlayState& state, int& sceneId) {
 
 }  // namespace
 
-void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game) {
+void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game,
+                   const PracticeSetup* practice) {
     const Settings& s = game.settings;
     ResetPlayState(state, game);
     if (state.imagesNotLoaded) {
@@ -535,7 +644,7 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     }
     state.playerName = NamePlateName(game.setFile.name);
     LoadNamePlateLetters(state.nameLetters, SkillTier(game.library.TotalSkill));
-    if (!LoadPlayerChart(state, sceneId, selection, game)) {
+    if (!LoadPlayerChart(state, sceneId, selection, game, practice != nullptr)) {
         KitScriptPlayClock(-1);
         sceneId = 1;
         return;
@@ -543,6 +652,20 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     ComposeStaticBackground(state, game, selection.chartCode);
     FadeOutSnapshot(game);
     FadeInField(state, game);
+    if (practice != nullptr) {
+        // The movie does not follow the practice speed; the still background stands in for it.
+        state.movieDisplay = false;
+        KitWait(1000);
+        // A practice clock runs in song time while the input stamps run in real time: a practice
+        // judges each pick at its frame's clock, and the player's setting is back afterwards.
+        const int32_t judgeAtPress = game.settings.JUDGE_AT_PRESS;
+        game.settings.JUDGE_AT_PRESS = 0;
+        StartStampedInput(state.stamped);
+        RunPractice(state, game, *practice);
+        game.settings.JUDGE_AT_PRESS = judgeAtPress;
+        FinishPlay(state, sceneId);
+        return;
+    }
     if (s.PLAYMODE == 3 || s.PLAYMODE == 4) {
         RunExportMode(state, selection, game);
         FinishPlay(state, sceneId);

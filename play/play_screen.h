@@ -135,8 +135,13 @@ struct PlayState {
     int32_t resyncCount = 0;
 };
 
-// Plays the chart of the selection; leaves SceneId at 1 (song select), or 7 when the pause chose Retry.
-void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game);
+struct PracticeSetup;
+
+// Plays the chart of the selection; leaves SceneId at 1 (song select), or 7 when the pause chose
+// Retry. With a practice set-up: passes of a passage at the practice speed, without result,
+// records or statistics.
+void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game,
+                   const PracticeSetup* practice = nullptr);
 
 // Frees the movie, the music, both effect sounds and every chart table of both fields.
 void ReleasePlayResources(PlayState& state);

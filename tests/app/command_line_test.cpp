@@ -39,4 +39,15 @@ TEST(CommandLineOptions, RejectsWhatItCannotRead) {
     EXPECT_TRUE(classic.chartInfoClassic);
 }
 
+TEST(CommandLineOptions, ImportTakesEveryFolderUpToTheNextOption) {
+    const CommandLine cl = Parse({"--root", "/g", "--import", "a", "b c", "--into", "Cat"});
+    EXPECT_TRUE(cl.error.empty()) << cl.error;
+    EXPECT_EQ(cl.importSources, (std::vector<std::string>{"a", "b c"}));
+    EXPECT_EQ(cl.importCategory, "Cat");
+    for (const auto& args : std::vector<std::vector<const char*>>{
+             {"--import"}, {"--import", "--into", "Cat"}, {"--into", "Cat"}, {"--import", "a", "--into"}}) {
+        EXPECT_FALSE(Parse(args).error.empty()) << args.size();
+    }
+}
+
 }  // namespace
