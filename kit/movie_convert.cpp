@@ -328,6 +328,7 @@ bool Transcode(Conversion& c, int streamIndex, std::string& aviBytes, std::strin
         if (c.memory.overflow) error = "the video is too large";
         return false;
     }
+    error.clear();
     return true;
 }
 

@@ -48,15 +48,17 @@ struct VideoCase {
     const char* name;
     const char* encoder;
     const char* file;
+    int bFrames;
 };
 
 TEST(ImportVideo, OtherContainersBecomeAnAviTheGameReads) {
     // 10 fps: red for frames 0-4 (0-499 ms), blue for frames 5-9 (500-999 ms).
     const media_fixtures::Rgb red{200, 40, 40}, blue{40, 60, 200};
     const VideoCase cases[] = {
-        {"copied mpeg4 in mp4", "mpeg4", "video.mp4"},
-        {"re-encoded ffv1 in matroska", "ffv1", "video.mkv"},
-        {"re-encoded h264 in mp4", "libx264", "video.mp4"},
+        {"copied mpeg4 in mp4", "mpeg4", "video.mp4", 0},
+        {"copied mpeg4 with frames out of order", "mpeg4", "video.mp4", 2},
+        {"re-encoded ffv1 in matroska", "ffv1", "video.mkv", 0},
+        {"re-encoded h264 in mp4", "libx264", "video.mp4", 0},
     };
     for (const VideoCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,7 +66,7 @@ TEST(ImportVideo, OtherContainersBecomeAnAviTheGameReads) {
         const std::string src = t.path() + "/src/Film";
         t.Write("src/Film/notes.chart", kChart);
         t.Write("src/Film/song.ini", std::string("[song]\nvideo = ") + c.file + "\n");
-        if (!media_fixtures::EncodeColourMovie(src + "/" + c.file, c.encoder, 64, 48, 10, {red, blue}, 5)) {
+        if (!media_fixtures::EncodeColourMovie(src + "/" + c.file, c.encoder, 64, 48, 10, {red, blue}, 5, c.bFrames)) {
             // libx264 is optional in FFmpeg builds; the other two are FFmpeg's own.
             ASSERT_STREQ(c.encoder, "libx264") << "cannot make the source movie";
             continue;
