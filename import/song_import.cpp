@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <filesystem>
 
 #include <dirent.h>
 
@@ -17,6 +18,7 @@
 #include "import/tempo_map.h"
 #include "kit/audio_mix.h"
 #include "kit/files.h"
+#include "kit/movie_convert.h"
 #include "library/chart_statistics.h"
 #include "library/song_library.h"
 #include "play/chart.h"
@@ -171,14 +173,30 @@ void ImportMovie(const std::string& source, const std::vector<std::string>& name
     for (const char* name : {"video.mp4", "video.webm", "video.mpeg", "video.avi", "video.ogv"})
         if (video.empty()) video = FindFile(names, name);
     if (video.empty()) return;
-    if (!KitIsReadableMovie(source + "/" + video)) {
-        result.notes.push_back("video " + video + " cannot be read");
-        return;
-    }
-    // The game finds a song's movie as movie/main.avi and reads it with FFmpeg, whatever its format.
-    if (!MakeFolders(staging + "/movie") || !CopyFile(source + "/" + video, staging + "/movie/main.avi")) {
-        result.notes.push_back("video not copied");
-        return;
+    // The game finds a song's movie as movie/main.avi. A file the game already reads is copied as it
+    // is; any other is remuxed or re-encoded into a real AVI first.
+    const std::string target = staging + "/movie/main.avi";
+    if (KitIsReadableMovie(source + "/" + video)) {
+        if (!MakeFolders(staging + "/movie") || !CopyFile(source + "/" + video, target)) {
+            result.notes.push_back("video not copied");
+            return;
+        }
+    } else {
+        std::string avi, reason;
+        if (!KitConvertMovieToAvi(source + "/" + video, avi, reason)) {
+            result.notes.push_back("video " + video + " cannot be read");
+            return;
+        }
+        if (!MakeFolders(staging + "/movie") || !WriteFileAtomic(target, avi)) {
+            result.notes.push_back("video not copied");
+            return;
+        }
+        if (!KitIsReadableMovie(target)) {
+            std::error_code ignored;
+            std::filesystem::remove_all(staging + "/movie", ignored);
+            result.notes.push_back("video " + video + " cannot be read");
+            return;
+        }
     }
     const int32_t offset = musicOffsetMs ? *musicOffsetMs : ImportMusicOffsetMs(ini.Integer("delay"), 0.0);
     if (!WriteFileAtomic(staging + "/movie/AdjustTimer.txt", std::to_string(offset) + "\r\n"))
