@@ -245,8 +245,9 @@ void DrawSongSelectFrame(const SongSelectState& state, const GameRecords& game, 
 
 // What to press, in one line beside the top bar's buttons (the default font of this screen).
 void DrawSelectHint() {
-    const std::string hint = std::string(kPromptCursor) + " 選曲  " + kPromptSides + " ソート  " +
-                             kPromptConfirm + " 決定  " + kPromptBack + " 戻る";
+    // Single spaces between the groups keep the line clear of the PRACTICE button on its left.
+    const std::string hint = std::string(kPromptCursor) + " 選曲 " + kPromptSides + " ソート " + kPromptConfirm +
+                             " 決定 " + kPromptBack + " 戻る";
     const int width = KitTextWidth(hint.c_str());
     KitSetBlend(kKitBlendAlpha, 160);
     KitDrawBox(634 - width, 0, 640, 12, KitColor(0, 0, 0), 1);
@@ -261,9 +262,9 @@ int DrawTopBar(const SongSelectState& state) {
     KitDrawImage(60, 0, im.optionButton[1], 1);
     KitDrawImage(135, 0, im.helpButton[1], 1);
     // The practice entry, with its key: text on a plate the size of the other buttons.
-    const bool overPractice = state.mouseY >= 0 && state.mouseY < 10 && state.mouseX >= 215 && state.mouseX < 300;
-    KitDrawBox(220, 0, 300, 10, overPractice ? KitColor(255, 200, 80) : KitColor(60, 40, 10), 1);
-    KitDrawTextScaled(224, 0, 0.5, 0.5, "PRACTICE (T)", overPractice ? KitColor(0, 0, 0) : KitColor(255, 210, 90));
+    const bool overPractice = state.mouseY >= 0 && state.mouseY < 10 && state.mouseX >= 215 && state.mouseX < 290;
+    KitDrawBox(218, 0, 290, 11, overPractice ? KitColor(255, 200, 80) : KitColor(60, 40, 10), 1);
+    KitDrawTextScaled(222, 0, 0.75, 0.85, "PRACTICE (T)", overPractice ? KitColor(0, 0, 0) : KitColor(255, 210, 90));
     if (overPractice) return 4;
     if (state.mouseY >= 10 || state.mouseY < 0 || state.mouseX < 0) return 0;
     if (state.mouseX < 65) {
