@@ -196,7 +196,7 @@ bool Encode(Conversion& c, const AVFrame* frame) {
     }
 }
 
-// The video decoded and re-encoded as MPEG-4 Part 2 at the source's frame rate (1 to 60 frames a
+// The video decoded and re-encoded as MPEG-4 Visual at the source's frame rate (1 to 60 frames a
 // second): each decoded frame lands on the output frame its time falls on; frames that land on an
 // earlier slot are dropped, and gaps repeat the previous picture (the AVI muxer marks them empty).
 bool Transcode(Conversion& c, int streamIndex, std::string& aviBytes, std::string& error) {

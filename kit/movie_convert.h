@@ -14,7 +14,7 @@ constexpr int kConvertedMovieMaxWidth = 1280;
 constexpr int kConvertedMovieMaxHeight = 720;
 
 // Reads the video stream of a plain file (no sound) and writes it as an AVI into aviBytes: packets
-// copied unchanged when the codec is one AVI holds and the game decodes (MPEG-4 Part 2, MPEG-1/2),
-// else decoded and re-encoded as MPEG-4 Part 2 at a constant frame rate. False, with the reason in
+// copied unchanged when the codec is one AVI holds and the game decodes (MPEG-4 Visual, MPEG-1/2),
+// else decoded and re-encoded as MPEG-4 Visual at a constant frame rate. False, with the reason in
 // error, when the file cannot be read, is larger than 16384 pixels a side, or a limit is passed.
 bool KitConvertMovieToAvi(const std::string& source, std::string& aviBytes, std::string& error);

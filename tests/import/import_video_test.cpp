@@ -1,5 +1,5 @@
 // Community videos in containers the game does not open (MP4, Matroska) become a real AVI at
-// import: copied stream for MPEG-4 Part 2, re-encoded otherwise; the result is read back with the
+// import: copied stream for MPEG-4 Visual, re-encoded otherwise; the result is read back with the
 // game's own movie decoder.
 #include <gtest/gtest.h>
 
