@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tools/analysis_report.h"
+#include "tests/tools/analysis_legends.h"
 #include "tools/analysis_rules.h"
 
 namespace {
@@ -227,25 +228,6 @@ TEST(AnalysisMarks, OnTimeFirstThenTheWidestWindow) {
     }
 }
 
-const char* const kHeaderLegend =
-    "\r\n\r\n"
-    "------(各ワイリングノート同士が4秒以内のデータ群)------\r\n"
-    "num = ワイリングNo ,score = Comboボーナス＋2倍ボーナスの合計値\r\n"
-    "\r\n"
-    "(1)ノートNo (2)ワイリング最速位置 (3)ワイリング最遅位置\r\n"
-    "(4)x2ボーナス対象の最初のノート (5)x2ボーナス対象の最終ノート\r\n"
-    "(6) (4)のワイリングノートからの秒数 (7) (5)のワイリングノートからの秒数\r\n"
-    "(8)遅延によって増えたComboボーナス対象のNote数 (9)x2倍ボーナス対象のNote数\r\n"
-    "-----------------------------------------------------------\r\n";
-const char* const kIsolatedLegend =
-    "\r\n\r\n"
-    "------(前後のワイリングノートとの間隔がが4秒以上)------\r\n"
-    "(1)ワイリング最速位置 (2)ワイリング最遅位置 (3)Comboボーナス＋2倍ボーナスの合計値\r\n"
-    "(4)x2ボーナス対象の最初のノート (5)x2ボーナス対象の最終ノート\r\n"
-    "(6) (4)のワイリングノートからの秒数 (7) (5)のワイリングノートからの秒数\r\n"
-    "(8)遅延によって増えたComboボーナス対象のNote数 (9)x2倍ボーナス対象のNote数\r\n"
-    "(10)最高スコアかどうか(画像の赤い範囲=2,黄色い範囲=1\r\n"
-    "-----------------------------------------------------------\r\n";
 
 // Worked by hand: notes at 0, 0.5, 2.5, 3.2 worth 100000, 200000, 300000, 400000; W = 1.0, no
 // early or late perfects.
@@ -255,7 +237,7 @@ TEST(AnalysisReport, IsolatedWailingWholeReport) {
     std::vector<WailingRecord> records = Records({0.0, 0.5, 2.5, 3.2}, {0});
     const std::string report = AnalyseDelays(records, Perfects(false, false, false), GroupSearchMethod::kFast);
     const std::string expected = std::string("combo = 4 \r\nfund = 100000 \r\nlast_note = 400000 \r\nover_time = 0.020s\r\n") +
-                                 kHeaderLegend + kIsolatedLegend +
+                                 kGroupLegend + kIsolatedLegend +
                                  "\r\nnum=1 (1)\r\n"
                                  " 0.000  0.200 500100  2 3  0.500  2.500 (0) (2) [0] \r\n"
                                  " 0.200  0.500 900100  2 4  0.500  3.200 (0) (3) [2] \r\n"
@@ -274,7 +256,7 @@ TEST(AnalysisReport, GroupWholeReport) {
         const std::string report = AnalyseDelays(records, Perfects(false, false, false), method);
         const std::string expected =
             std::string("combo = 4 \r\nfund = 100000 \r\nlast_note = 400000 \r\nover_time = 0.020s\r\n") +
-            kHeaderLegend +
+            kGroupLegend +
             "\r\nnum= 1 2 score = 900500\r\n"
             "1  0.200  0.500 2 4  0.500  3.200 (0) (3) \r\n"
             "3  0.700  1.000 5 4 -----  0.700 (1) (0) \r\n" +
@@ -301,10 +283,10 @@ TEST(AnalysisReport, LastNoteWailingAndChartsWithoutWailingsOrNotes) {
     std::vector<WailingRecord> none = Records({0.0, 1.0}, {});
     EXPECT_EQ(AnalyseDelays(none, Perfects(true, true), GroupSearchMethod::kFast),
               std::string("combo = 2 \r\nfund = 333333 \r\nlast_note = 666667 \r\nover_time = 0.020s\r\n") +
-                  kHeaderLegend + kIsolatedLegend);
+                  kGroupLegend + kIsolatedLegend);
     std::vector<WailingRecord> empty;
     EXPECT_EQ(AnalyseDelays(empty, Perfects(true, true), GroupSearchMethod::kFast),
-              std::string("combo = 0 \r\nfund = 0 \r\nover_time = 0.020s\r\n") + kHeaderLegend + kIsolatedLegend);
+              std::string("combo = 0 \r\nfund = 0 \r\nover_time = 0.020s\r\n") + kGroupLegend + kIsolatedLegend);
 }
 
 // A long chart with a wailing every 97 notes, the last note one of them: every wailing is
