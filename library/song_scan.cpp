@@ -295,16 +295,9 @@ void ReadRecordLine(ChartRecord& record, std::string_view line) {
     else if (key == "Fc") record.fullCombo = ReadRecordNumber(value);
 }
 
-SongLibrary ScanSongLibrary(const std::string& root, const ScanProgress& progress) {
-    auto frame = [&](int k) {
-        if (progress.showFrame) progress.showFrame(k);
-    };
-    auto pause = [&](int ms) {
-        if (progress.pauseMs) progress.pauseMs(ms);
-    };
+SongLibrary ListSongFolders(const std::string& root) {
     SongLibrary library;
     const std::string data = DataFolderPath(root);
-    frame(1);
     for (const FolderEntry& entry : ListFolder(data)) {
         if (!entry.isFolder) continue;
         SongCategory category;
@@ -320,6 +313,23 @@ SongLibrary ScanSongLibrary(const std::string& root, const ScanProgress& progres
             category.songs.push_back(std::move(song));
         }
     }
+    return library;
+}
+
+bool ReadLinesAt(int folderFd, const std::string& name, const std::function<void(std::string_view)>& onLine) {
+    return ForEachLine(folderFd, name, onLine);
+}
+
+SongLibrary ScanSongLibrarySerial(const std::string& root, const ScanProgress& progress) {
+    auto frame = [&](int k) {
+        if (progress.showFrame) progress.showFrame(k);
+    };
+    auto pause = [&](int ms) {
+        if (progress.pauseMs) progress.pauseMs(ms);
+    };
+    const std::string data = DataFolderPath(root);
+    frame(1);
+    SongLibrary library = ListSongFolders(root);
     pause(100);
     frame(2);
     for (SongCategory& category : library.categories)

@@ -40,7 +40,28 @@ struct ScanProgress {
     std::function<void(int)> pauseMs;
 };
 
+// Categories of root/data/ and their song folders, names only, as the scan lists them.
+SongLibrary ListSongFolders(const std::string& root);
+// Every line of the file `name` in the folder open as folderFd, read in pieces (any size); false
+// when it cannot be opened as a plain file.
+bool ReadLinesAt(int folderFd, const std::string& name, const std::function<void(std::string_view)>& onLine);
+
 // Scans root/data/ and returns the library with levels, texts, radar values and both players'
 // records (progress frames 1 to 3 and the two pauses between them are reported). The skill table
-// is built separately (BuildSkillTable).
+// is built separately (BuildSkillTable). The song folders are read by one thread per core with
+// batched system calls (library/song_scan_parallel.cpp).
 SongLibrary ScanSongLibrary(const std::string& root, const ScanProgress& progress = {});
+
+struct ScanOptions {
+    int threads = 0;        // 0: one per core
+    bool useRing = true;    // io_uring where the kernel offers it; false: openat
+};
+struct ScanCounts {
+    size_t systemCalls = 0;   // of the song folder reads (listings and files), not of the folder walk
+    int threads = 0;
+    bool ring = false;
+};
+SongLibrary ScanSongLibraryWith(const std::string& root, const ScanProgress& progress, const ScanOptions& options,
+                                ScanCounts* counts = nullptr);
+// The same library, read by one thread one file at a time (the reference the tests compare with).
+SongLibrary ScanSongLibrarySerial(const std::string& root, const ScanProgress& progress = {});
