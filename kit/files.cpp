@@ -205,8 +205,14 @@ std::vector<FolderEntry> ListFolder(const std::string& path) {
         if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
         FolderEntry entry;
         entry.name = e->d_name;
-        struct stat st {};
-        entry.isFolder = stat((dir + "/" + entry.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        // The listing tells most entry types; only a link (followed, as opening it would) or a file
+        // system that gives no type needs a stat.
+        if (e->d_type == DT_UNKNOWN || e->d_type == DT_LNK) {
+            struct stat st {};
+            entry.isFolder = stat((dir + "/" + entry.name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+        } else {
+            entry.isFolder = e->d_type == DT_DIR;
+        }
         entries.push_back(std::move(entry));
     }
     closedir(d);

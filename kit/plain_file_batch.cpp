@@ -18,6 +18,7 @@ constexpr int kListedPlainOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEX
 // A direct descriptor lives only in the ring, so close-on-exec does not apply (the kernel refuses it).
 constexpr int kRingOpenFlags = kListedPlainOpenFlags & ~O_CLOEXEC;
 constexpr unsigned kSqesPerFile = 3;
+constexpr long kReadTimeoutNs = 250'000'000;
 
 }  // namespace
 
@@ -38,7 +39,7 @@ PlainFileBatchReader::PlainFileBatchReader(bool useRing) {
         delete ring;
         return;
     }
-    // One direct-descriptor slot per file of a batch: open, read and close link through it.
+    // One direct-descriptor slot per file of a batch: the open and the read link through it.
     if (io_uring_register_files_sparse(&ring->ring, kBatchFiles) < 0) {
         io_uring_queue_exit(&ring->ring);
         delete ring;
@@ -130,7 +131,11 @@ void PlainFileBatchReader::ReadOne(PlainFileRead& file) {
 void PlainFileBatchReader::ReadWithRing(PlainFileRead* files, size_t count) {
     io_uring* ring = &ring_->ring;
     unsigned queued = 0;
-    // user_data: file index * 4 + step (0 open, 1 read, 2 close).
+    __kernel_timespec readTimeout{};
+    readTimeout.tv_nsec = kReadTimeoutNs;
+    // user_data: file index * 4 + step (0 open, 1 read, 2 the read's time limit). The slot keeps
+    // the file open until the next batch opens another file into it (which closes it) or the ring
+    // goes: no close to submit.
     for (size_t i = 0; i < count; ++i) {
         PlainFileRead& file = files[i];
         file.status = PlainFileRead::Status::NotOpened;
@@ -144,12 +149,15 @@ void PlainFileBatchReader::ReadWithRing(PlainFileRead* files, size_t count) {
         io_uring_sqe* read = io_uring_get_sqe(ring);
         io_uring_prep_read(read, static_cast<int>(slot), buffers_.data() + i * kWholeFileBytes,
                            static_cast<unsigned>(kWholeFileBytes), 0);
-        // A failed read still closes the slot.
-        read->flags |= IOSQE_FIXED_FILE | IOSQE_IO_HARDLINK;
+        read->flags |= IOSQE_FIXED_FILE | IOSQE_IO_LINK;
         read->user_data = i * 4 + 1;
-        io_uring_sqe* close = io_uring_get_sqe(ring);
-        io_uring_prep_close_direct(close, slot);
-        close->user_data = i * 4 + 2;
+        // A FIFO swapped in after the listing would leave the read waiting for data (the ring
+        // waits even on a non-blocking file): the read gives up after a while and the checked
+        // open decides. A slow disk costs the same file a second, synchronous read, never a
+        // different result.
+        io_uring_sqe* timeout = io_uring_get_sqe(ring);
+        io_uring_prep_link_timeout(timeout, &readTimeout, 0);
+        timeout->user_data = i * 4 + 2;
         queued += kSqesPerFile;
     }
     // Read results; -1 until a completion says otherwise. A failed open cancels its read.

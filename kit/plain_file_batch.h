@@ -1,5 +1,5 @@
 // Reads batches of small files relative to open folders with few system calls: through io_uring
-// (per file an open, a read and a close linked together, one submission for the whole batch) where
+// (per file an open and a read linked together, one submission for the whole batch) where
 // the kernel offers it, else with openat, one read and close. Either way a file opens as
 // OpenPlainFileForReadingAt would open it: plain files only, never blocking. No SDL here.
 #pragma once
