@@ -30,7 +30,8 @@ inline const char* const kSkiStems[8] = {"NovG", "NovB", "RegG", "RegB", "ExpG",
 // real libraries do: Shift_JIS texts, names in other letter case, missing and empty files,
 // player 2's records, files without "=" lines. Returns false when a file cannot be written.
 inline bool WriteLibrary(const std::string& root, int songs, bool variety) {
-    std::string data = root + "/data";
+    const std::string data = root + "/data";
+    ::mkdir(root.c_str(), 0755);
     ::mkdir(data.c_str(), 0755);
     for (int c = 0; c < 10 && c < songs; ++c) ::mkdir((data + "/Category " + std::to_string(c)).c_str(), 0755);
     for (int s = 0; s < songs; ++s) {
