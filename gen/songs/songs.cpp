@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "gen/songs/band_render.h"
 #include "gen/songs/chart_writer.h"
 #include "gen/songs/demo_songs.h"
 #include "gen/songs/media_encode.h"
@@ -95,8 +96,13 @@ bool WriteSong(const std::string& dataDir, const DemoSong& song) {
     }
     ok &= Report(WriteBytes(dir + "/conf.txt", conf), dir + "/conf.txt");
 
-    const StereoBuffer music = RenderSong(score);
+    StereoBuffer music;
+    std::string error;
     const std::string musicPath = dir + "/" + MusicFilePath(song.music);
+    if (!RenderSong(score, music, error)) {
+        std::fprintf(stderr, "plektora-gen: cannot make the music of %s: %s\n", song.folder.c_str(), error.c_str());
+        return false;
+    }
     ok &= Report(song.music == MusicFormat::Wav ? WriteWavFile(musicPath, music) : EncodeAudioFile(musicPath, music),
                  musicPath);
     if (song.adjustTimerMs != 0) {
