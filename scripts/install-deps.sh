@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   libcurl4-openssl-dev libminizip-dev libsodium-dev
   librubberband-dev
+  libfluidsynth-dev fluid-soundfont-gm
   openssl zip
 )
 
