@@ -253,12 +253,12 @@ bool RenderSong(const SongScore& score, StereoBuffer& out, std::string& error) {
     for (const BandPart part : kParts) {
         StereoBuffer sound;
         if (!RenderBandPart(score, part, sound, error)) return false;
-        const LoudnessReading reading = MeasureLoudness(sound, false);
-        if (!reading.ok || reading.integratedLufs <= -69.0) {
-            error = "a part of the song is silent or cannot be measured";
+        const double loudness = QuickLoudness(sound);
+        if (loudness <= -69.0) {
+            error = "a part of the song is silent";
             return false;
         }
-        const float gain = static_cast<float>(std::pow(10.0, (PartBalanceLu(part) - reading.integratedLufs) / 20.0));
+        const float gain = static_cast<float>(std::pow(10.0, (PartBalanceLu(part) - loudness) / 20.0));
         for (size_t i = 0; i < out.Frames(); ++i) {
             out.left[i] += sound.left[i] * gain;
             out.right[i] += sound.right[i] * gain;

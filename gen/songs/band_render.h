@@ -15,7 +15,7 @@ inline constexpr const char* kSoundFontPath = "/usr/share/sounds/sf2/FluidR3_GM.
 // Loudness of every demo song's music and the highest true peak allowed before encoding (the lossy
 // encoders add a little on their way; the files stay below -1 dBTP).
 inline constexpr double kSongLoudnessLufs = -14.0;
-inline constexpr double kSongTruePeakCeilingDbtp = -2.0;
+inline constexpr double kSongTruePeakCeilingDbtp = -2.5;
 
 enum class BandPart { Drums, Guitar, Bass, Keys };
 

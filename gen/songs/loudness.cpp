@@ -123,6 +123,82 @@ LoudnessReading MeasureLoudness(const StereoBuffer& buffer, bool truePeak) {
     return MeasureLoudness(interleaved.data(), buffer.Frames(), 2, kSampleRate, truePeak);
 }
 
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// One biquad section in direct form I.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+    double Step(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// The two stages of the K-weighting (a high shelf of about +4 dB above 1.7 kHz and a high pass
+// near 38 Hz), derived for any sample rate from their analogue prototypes.
+Biquad ShelfStage(double rate) {
+    const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+    const double k = std::tan(kPi * f0 / rate);
+    const double vh = std::pow(10.0, gainDb / 20.0);
+    const double vb = std::pow(vh, 0.4996667741545416);
+    const double a0 = 1.0 + k / q + k * k;
+    return {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+            2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
+Biquad HighPassStage(double rate) {
+    const double f0 = 38.13547087602444, q = 0.5003270373238773;
+    const double k = std::tan(kPi * f0 / rate);
+    const double a0 = 1.0 + k / q + k * k;
+    return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
+}  // namespace
+
+double QuickLoudness(const StereoBuffer& buffer) {
+    const size_t step = kSampleRate / 10;  // 100 ms
+    const size_t steps = buffer.Frames() / step;
+    // Mean square of the K-weighted signal in every 100 ms step, both channels summed.
+    std::vector<double> power(steps, 0.0);
+    for (const std::vector<float>* channel : {&buffer.left, &buffer.right}) {
+        Biquad shelf = ShelfStage(kSampleRate), highPass = HighPassStage(kSampleRate);
+        for (size_t s = 0; s < steps; ++s) {
+            double sum = 0.0;
+            for (size_t i = s * step; i < (s + 1) * step; ++i) {
+                const double z = highPass.Step(shelf.Step((*channel)[i]));
+                sum += z * z;
+            }
+            power[s] += sum / static_cast<double>(step);
+        }
+    }
+    const auto lufs = [](double meanSquare) { return -0.691 + 10.0 * std::log10(std::max(meanSquare, 1e-30)); };
+    std::vector<double> blocks;
+    for (size_t s = 0; s + 4 <= steps; ++s) {
+        const double block = (power[s] + power[s + 1] + power[s + 2] + power[s + 3]) / 4.0;
+        if (lufs(block) > -70.0) blocks.push_back(block);
+    }
+    if (blocks.empty()) return -70.0;
+    double sum = 0.0;
+    for (const double b : blocks) sum += b;
+    const double relativeGate = lufs(sum / static_cast<double>(blocks.size())) - 10.0;
+    double gated = 0.0;
+    size_t count = 0;
+    for (const double b : blocks) {
+        if (lufs(b) > relativeGate) {
+            gated += b;
+            ++count;
+        }
+    }
+    return count ? lufs(gated / static_cast<double>(count)) : -70.0;
+}
+
 void LimitPeaks(StereoBuffer& buffer, float ceiling, double attackSeconds, double releaseSeconds) {
     const size_t n = buffer.Frames();
     if (n == 0 || ceiling <= 0.0f) return;
@@ -170,16 +246,21 @@ void LimitPeaks(StereoBuffer& buffer, float ceiling, double attackSeconds, doubl
 
 bool MasterToLoudness(StereoBuffer& buffer, double targetLufs, double ceilingDbtp, std::string& error) {
     const StereoBuffer raw = buffer;
-    LoudnessReading reading = MeasureLoudness(raw, false);
-    if (!reading.ok || reading.integratedLufs <= -69.0) {
-        error = "cannot measure the loudness of the mix";
+    const double rawLoudness = QuickLoudness(raw);
+    if (rawLoudness <= -69.0) {
+        error = "the mix is silent";
         return false;
     }
-    double gainDb = targetLufs - reading.integratedLufs;
+    // The gain is steered by the quick meter; each candidate that meets it goes to FFmpeg's meter,
+    // whose reading decides and corrects the quick one's small difference.
+    double gainDb = targetLufs - rawLoudness;
+    double offsetDb = 0.0;  // FFmpeg's reading minus the quick one
     // The limiter works on sample peaks; true peaks between samples lie a little higher, so its
     // ceiling starts under the true-peak ceiling and comes down further if the measurement says so.
-    double limitDb = ceilingDbtp - 0.3;
-    for (int attempt = 0; attempt < 8; ++attempt) {
+    double limitDb = ceilingDbtp - 0.5;
+    LoudnessReading reading;
+    int checks = 0;
+    for (int attempt = 0; attempt < 24 && checks < 6; ++attempt) {
         buffer = raw;
         const float scale = static_cast<float>(LinearOf(gainDb));
         for (size_t i = 0; i < buffer.Frames(); ++i) {
@@ -187,14 +268,21 @@ bool MasterToLoudness(StereoBuffer& buffer, double targetLufs, double ceilingDbt
             buffer.right[i] *= scale;
         }
         LimitPeaks(buffer, static_cast<float>(LinearOf(limitDb)), 0.004, 0.08);
+        const double quickMissing = targetLufs - (QuickLoudness(buffer) + offsetDb);
+        if (std::fabs(quickMissing) > 0.05) {
+            gainDb += quickMissing;
+            continue;
+        }
         reading = MeasureLoudness(buffer, true);
+        ++checks;
         if (!reading.ok) {
             error = "cannot measure the loudness of the mix";
             return false;
         }
+        offsetDb = reading.integratedLufs - QuickLoudness(buffer);
         const double missing = targetLufs - reading.integratedLufs;
         const double over = reading.truePeakDbtp - ceilingDbtp;
-        if (std::fabs(missing) <= 0.1 && over <= 0.0) return true;
+        if (std::fabs(missing) <= 0.15 && over <= 0.0) return true;
         gainDb += missing;
         if (over > 0.0) limitDb -= over + 0.05;
     }

@@ -20,12 +20,17 @@ LoudnessReading MeasureLoudness(const float* interleaved, size_t frames, int cha
                                 bool truePeak = true);
 LoudnessReading MeasureLoudness(const StereoBuffer& buffer, bool truePeak = true);
 
+// Integrated loudness (LUFS) by the same rules (K-weighting, 400 ms blocks every 100 ms, absolute
+// and relative gates) computed here directly at the buffer's rate: quick enough to balance parts
+// and steer the mastering, with FFmpeg's reading as the final word.
+double QuickLoudness(const StereoBuffer& buffer);
+
 // Look-ahead limiter: the gain falls linearly over `attackSeconds` before a sample that would pass
 // `ceiling` (linear sample peak) and recovers over about `releaseSeconds`; samples at or under
 // the ceiling everywhere leave the buffer untouched.
 void LimitPeaks(StereoBuffer& buffer, float ceiling, double attackSeconds, double releaseSeconds);
 
-// Scales and limits the buffer until its integrated loudness is within 0.1 LU of `targetLufs` and
+// Scales and limits the buffer until its integrated loudness is within 0.15 LU of `targetLufs` and
 // its true peak is at or below `ceilingDbtp`. False with a message in `error` when the
 // measurement fails or the target cannot be reached.
 bool MasterToLoudness(StereoBuffer& buffer, double targetLufs, double ceilingDbtp, std::string& error);

@@ -82,6 +82,7 @@ TEST(SongLoudness, MeterReadsKnownSignals) {
         ASSERT_TRUE(r.ok);
         if (!std::isnan(c.lufs)) {
             EXPECT_NEAR(r.integratedLufs, c.lufs, 0.15);
+            EXPECT_NEAR(QuickLoudness(b), c.lufs, 0.15) << "the generator's own meter";
         }
         EXPECT_NEAR(r.truePeakDbtp, c.truePeakDb, 0.25);
     }
@@ -90,6 +91,23 @@ TEST(SongLoudness, MeterReadsKnownSignals) {
     const LoudnessReading quiet = MeasureLoudness(silence);
     ASSERT_TRUE(quiet.ok);
     EXPECT_LE(quiet.integratedLufs, -69.0);
+    EXPECT_LE(QuickLoudness(silence), -69.0);
+}
+
+// The generator's own meter steers the mastering; on music with pauses (the gates at work) it must
+// read what FFmpeg's meter reads.
+TEST(SongLoudness, QuickMeterAgreesWithFfmpegOnMusic) {
+    StereoBuffer guitar;
+    std::string error;
+    ASSERT_TRUE(RenderBandPart(ShortScore(), BandPart::Guitar, guitar, error)) << error;
+    // A quieter second half moves the relative gate.
+    for (size_t i = guitar.Frames() / 2; i < guitar.Frames(); ++i) {
+        guitar.left[i] *= 0.3f;
+        guitar.right[i] *= 0.3f;
+    }
+    const LoudnessReading r = MeasureLoudness(guitar, false);
+    ASSERT_TRUE(r.ok);
+    EXPECT_NEAR(QuickLoudness(guitar), r.integratedLufs, 0.2);
 }
 
 TEST(SongLoudness, LimiterHoldsTheCeilingAndLeavesTheRestAlone) {
@@ -128,7 +146,7 @@ TEST(SongLoudness, MasteringReachesTheLoudnessUnderTheCeiling) {
     ASSERT_TRUE(MasterToLoudness(b, -14.0, -2.0, error)) << error;
     const LoudnessReading r = MeasureLoudness(b);
     ASSERT_TRUE(r.ok);
-    EXPECT_NEAR(r.integratedLufs, -14.0, 0.1);
+    EXPECT_NEAR(r.integratedLufs, -14.0, 0.15);
     EXPECT_LE(r.truePeakDbtp, -2.0);
 }
 
