@@ -31,6 +31,9 @@ case "${XDG_DATA_HOME:-}" in
   /*) data_home=$XDG_DATA_HOME ;;
   *) data_home=$HOME/.local/share ;;
 esac
+case "$HOME$data_home" in
+  *$'\n'*) echo "install-user: a line break in HOME or XDG_DATA_HOME is not supported" >&2; exit 1 ;;
+esac
 program_dir=$data_home/PlektoraVX
 bin_dir=$HOME/.local/bin
 launcher=$bin_dir/$launcher_name
@@ -42,7 +45,7 @@ icon_theme=$data_home/icons/hicolor
 # finds the files on its own. An icon cache is only kept current where one already exists: a
 # new one that nobody refreshes would hide icons other programs add later.
 refresh_desktop_caches() {
-  if command -v update-desktop-database >/dev/null 2>&1; then
+  if [ -d "$data_home/applications" ] && command -v update-desktop-database >/dev/null 2>&1; then
     update-desktop-database -q "$data_home/applications" 2>/dev/null || true
   fi
   if [ -d "$icon_theme" ]; then

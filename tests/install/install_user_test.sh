@@ -105,7 +105,16 @@ echo broken > "$prog/PlektoraVX"
 rm "$prog/img/nowloading.png"
 touch "$prog/output_img/sheet.png" "$prog/PlektoraVX.old"
 mkdir -p "$prog/temp" && touch "$prog/temp/plektora.zip"
-"$script" "$build" > "$work/install2.txt" 2>&1 || fail "the reinstall failed: $(cat "$work/install2.txt")"
+# Desktop cache tools that fail do not fail the installation.
+mkdir -p "$work/failing-tools"
+for tool in update-desktop-database gtk-update-icon-cache; do
+  printf '#!/bin/sh\necho "$0 ran" >> "%s/tools-ran.txt"\nexit 1\n' "$work" > "$work/failing-tools/$tool"
+  chmod 755 "$work/failing-tools/$tool"
+done
+touch "$XDG_DATA_HOME/icons/hicolor/icon-theme.cache"
+PATH="$work/failing-tools:$PATH" "$script" "$build" > "$work/install2.txt" 2>&1 ||
+  fail "the reinstall failed: $(cat "$work/install2.txt")"
+[ "$(wc -l < "$work/tools-ran.txt")" -eq 2 ] || fail "the desktop cache tools did not both run"
 cmp -s "$build/app/PlektoraVX" "$prog/PlektoraVX" || fail "the reinstall did not refresh the program"
 expect_file "$prog/img/nowloading.png"
 [ "$(cd "$prog/conf" && ls -l --time-style=+%s.%N && md5sum -- *)" = "$conf_before" ] ||
