@@ -35,7 +35,8 @@ public:
     Pixel At(double xUnits, double yUnits) const {
         const int x = static_cast<int>(xUnits * sizePx_ / 512);
         const int y = static_cast<int>(yUnits * sizePx_ / 512);
-        const unsigned char* row = cairo_image_surface_get_data(surface_) + y * cairo_image_surface_get_stride(surface_);
+        const int stride = cairo_image_surface_get_stride(surface_);
+        const unsigned char* row = cairo_image_surface_get_data(surface_) + y * stride;
         uint32_t argb = 0;
         std::memcpy(&argb, row + x * 4, 4);
         return Pixel{static_cast<int>((argb >> 16) & 255), static_cast<int>((argb >> 8) & 255),

@@ -144,7 +144,8 @@ expect_file "$launcher"
 rm -f "$launcher"
 
 # --- Without (or with a relative) XDG_DATA_HOME the data home is ~/.local/share -------------------
-(cd "$work" && XDG_DATA_HOME=relative "$script" "$build") > /dev/null 2>&1 || fail "the install with a relative XDG_DATA_HOME failed"
+(cd "$work" && XDG_DATA_HOME=relative "$script" "$build") > /dev/null 2>&1 ||
+  fail "the install with a relative XDG_DATA_HOME failed"
 [ -x "$HOME/.local/share/PlektoraVX/PlektoraVX" ] || fail "no program under ~/.local/share"
 expect_file "$HOME/.local/share/applications/$id.desktop"
 [ -e "$work/relative" ] && fail "a relative XDG_DATA_HOME was used"
