@@ -16,6 +16,7 @@ packages=(
   librubberband-dev
   libfluidsynth-dev fluid-soundfont-gm
   openssl zip
+  desktop-file-utils appstream
 )
 
 missing=()
