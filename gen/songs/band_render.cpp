@@ -1,5 +1,6 @@
 // The demo songs' band: each part on its own FluidSynth synthesizer with the General MIDI sound
-// font, events placed at their sample frame, the parts balanced by measured loudness and mastered.
+// font, events placed on the synthesizer's 64-frame blocks, the parts balanced by measured loudness
+// and the mix mastered.
 #include "gen/songs/band_render.h"
 
 #include <fluidsynth.h>
@@ -130,7 +131,7 @@ std::mutex& SynthCreation() {
     return m;
 }
 
-bool OpenSynth(Synth& s, std::string& error) {
+bool OpenSynth(Synth& s, const std::string& soundFont, std::string& error) {
     std::lock_guard<std::mutex> lock(SynthCreation());
     static const bool quiet = [] {
         // The library's messages would clutter the generator's output; failures are reported here.
@@ -164,9 +165,8 @@ bool OpenSynth(Synth& s, std::string& error) {
         error = "cannot start FluidSynth";
         return false;
     }
-    if (fluid_synth_sfload(s.synth, kSoundFontPath, 1) == FLUID_FAILED) {
-        error = std::string("cannot read the General MIDI sound font ") + kSoundFontPath +
-                " (Debian package fluid-soundfont-gm)";
+    if (fluid_synth_sfload(s.synth, soundFont.c_str(), 1) == FLUID_FAILED) {
+        error = "cannot read the General MIDI sound font " + soundFont + " (Debian package fluid-soundfont-gm)";
         return false;
     }
     return true;
@@ -217,10 +217,11 @@ size_t SongFrames(const SongScore& score) {
 
 }  // namespace
 
-bool RenderBandPart(const SongScore& score, BandPart part, StereoBuffer& out, std::string& error) {
+bool RenderBandPart(const SongScore& score, BandPart part, StereoBuffer& out, std::string& error,
+                    const std::string& soundFont) {
     Synth s;
     int channel = 0;
-    if (!OpenSynth(s, error) || !SetUpChannel(s, score, part, channel, error)) return false;
+    if (!OpenSynth(s, soundFont, error) || !SetUpChannel(s, score, part, channel, error)) return false;
     const size_t total = SongFrames(score);
     out.left.assign(total, 0.0f);
     out.right.assign(total, 0.0f);

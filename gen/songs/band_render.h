@@ -22,7 +22,8 @@ enum class BandPart { Drums, Guitar, Bass, Keys };
 // One part alone: its instrument playing its note events from frame 0 (the lead-in included), as
 // the synthesizer gives it, without any level processing. False with a message in `error` when
 // the sound font cannot be read.
-bool RenderBandPart(const SongScore& score, BandPart part, StereoBuffer& out, std::string& error);
+bool RenderBandPart(const SongScore& score, BandPart part, StereoBuffer& out, std::string& error,
+                    const std::string& soundFont = kSoundFontPath);
 
 // The whole mix with the lead-in silence and a short tail, at the demo songs' loudness.
 bool RenderSong(const SongScore& score, StereoBuffer& out, std::string& error);

@@ -204,3 +204,12 @@ TEST(SongBand, TheSameScoreGivesTheSameFiles) {
         EXPECT_TRUE(*first == *second);
     }
 }
+
+TEST(SongBand, AMissingSoundFontIsNamedWithItsPackage) {
+    const TempFolder folder;
+    StereoBuffer sound;
+    std::string error;
+    EXPECT_FALSE(RenderBandPart(ShortScore(), BandPart::Bass, sound, error, folder.path() + "/FluidR3_GM.sf2"));
+    EXPECT_NE(error.find(folder.path() + "/FluidR3_GM.sf2"), std::string::npos) << error;
+    EXPECT_NE(error.find("fluid-soundfont-gm"), std::string::npos) << error;
+}
