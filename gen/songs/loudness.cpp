@@ -49,8 +49,9 @@ void ReadMetadata(const AVFrame* frame, int channels, bool truePeak, LoudnessRea
 
 }  // namespace
 
-LoudnessReading MeasureLoudness(const float* interleaved, size_t frames, int channels, int sampleRate,
-                                bool truePeak) {
+LoudnessReading MeasureInterleavedLoudness(const float* interleaved, size_t frames, int channels, int sampleRate,
+                                           PeakMeasure peak) {
+    const bool truePeak = peak == PeakMeasure::TruePeak;
     LoudnessReading reading;
     if (channels < 1 || channels > 8 || sampleRate <= 0) return reading;
     // The filter prints a summary of every measurement at its end; the reading is all we want.
@@ -114,13 +115,13 @@ LoudnessReading MeasureLoudness(const float* interleaved, size_t frames, int cha
     return reading;
 }
 
-LoudnessReading MeasureLoudness(const StereoBuffer& buffer, bool truePeak) {
+LoudnessReading MeasureLoudness(const StereoBuffer& buffer, PeakMeasure peak) {
     std::vector<float> interleaved(buffer.Frames() * 2);
     for (size_t i = 0; i < buffer.Frames(); ++i) {
         interleaved[2 * i] = buffer.left[i];
         interleaved[2 * i + 1] = buffer.right[i];
     }
-    return MeasureLoudness(interleaved.data(), buffer.Frames(), 2, kSampleRate, truePeak);
+    return MeasureInterleavedLoudness(interleaved.data(), buffer.Frames(), 2, kSampleRate, peak);
 }
 
 namespace {
@@ -273,7 +274,7 @@ bool MasterToLoudness(StereoBuffer& buffer, double targetLufs, double ceilingDbt
             gainDb += quickMissing;
             continue;
         }
-        reading = MeasureLoudness(buffer, true);
+        reading = MeasureLoudness(buffer, PeakMeasure::TruePeak);
         ++checks;
         if (!reading.ok) {
             error = "cannot measure the loudness of the mix";

@@ -14,11 +14,13 @@ struct LoudnessReading {
     double truePeakDbtp = -144.0;   // the highest channel's true peak
 };
 
-// `interleaved` holds frames * channels samples (-1 .. 1) at `sampleRate`. Without `truePeak` only
-// the integrated loudness is measured (faster).
-LoudnessReading MeasureLoudness(const float* interleaved, size_t frames, int channels, int sampleRate,
-                                bool truePeak = true);
-LoudnessReading MeasureLoudness(const StereoBuffer& buffer, bool truePeak = true);
+// Integrated loudness only is quicker: the true peak needs the signal oversampled.
+enum class PeakMeasure { None, TruePeak };
+
+// `interleaved` holds frames * channels samples (-1 .. 1) at `sampleRate`.
+LoudnessReading MeasureInterleavedLoudness(const float* interleaved, size_t frames, int channels, int sampleRate,
+                                           PeakMeasure peak);
+LoudnessReading MeasureLoudness(const StereoBuffer& buffer, PeakMeasure peak);
 
 // Integrated loudness (LUFS) by the same rules (K-weighting, 400 ms blocks every 100 ms, absolute
 // and relative gates) computed here directly at the buffer's rate: quick enough to balance parts

@@ -78,7 +78,7 @@ TEST(SongLoudness, MeterReadsKnownSignals) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const StereoBuffer b = Sine(c.hz, c.amplitude, c.phase, 5.0);
-        const LoudnessReading r = MeasureLoudness(b);
+        const LoudnessReading r = MeasureLoudness(b, PeakMeasure::TruePeak);
         ASSERT_TRUE(r.ok);
         if (!std::isnan(c.lufs)) {
             EXPECT_NEAR(r.integratedLufs, c.lufs, 0.15);
@@ -88,7 +88,7 @@ TEST(SongLoudness, MeterReadsKnownSignals) {
     }
     StereoBuffer silence;
     silence.Resize(5 * kSampleRate);
-    const LoudnessReading quiet = MeasureLoudness(silence);
+    const LoudnessReading quiet = MeasureLoudness(silence, PeakMeasure::TruePeak);
     ASSERT_TRUE(quiet.ok);
     EXPECT_LE(quiet.integratedLufs, -69.0);
     EXPECT_LE(QuickLoudness(silence), -69.0);
@@ -105,7 +105,7 @@ TEST(SongLoudness, QuickMeterAgreesWithFfmpegOnMusic) {
         guitar.left[i] *= 0.3f;
         guitar.right[i] *= 0.3f;
     }
-    const LoudnessReading r = MeasureLoudness(guitar, false);
+    const LoudnessReading r = MeasureLoudness(guitar, PeakMeasure::None);
     ASSERT_TRUE(r.ok);
     EXPECT_NEAR(QuickLoudness(guitar), r.integratedLufs, 0.2);
 }
@@ -144,7 +144,7 @@ TEST(SongLoudness, MasteringReachesTheLoudnessUnderTheCeiling) {
     }
     std::string error;
     ASSERT_TRUE(MasterToLoudness(b, -14.0, -2.0, error)) << error;
-    const LoudnessReading r = MeasureLoudness(b);
+    const LoudnessReading r = MeasureLoudness(b, PeakMeasure::TruePeak);
     ASSERT_TRUE(r.ok);
     EXPECT_NEAR(r.integratedLufs, -14.0, 0.15);
     EXPECT_LE(r.truePeakDbtp, -2.0);

@@ -39,8 +39,9 @@ TEST_F(SongMusic, EverySongIsAtTheSameLoudnessWithTruePeaksBelowOneDecibel) {
                                  "/" + MusicFilePath(song.music);
         const DecodedAudio music = DecodeAudioFile(path);
         ASSERT_TRUE(music.ok);
-        const LoudnessReading reading = MeasureLoudness(music.interleaved.data(), music.interleaved.size() / 2,
-                                                        music.channels, music.sampleRate);
+        ASSERT_EQ(music.channels, 2);
+        const LoudnessReading reading = MeasureInterleavedLoudness(
+            music.interleaved.data(), music.interleaved.size() / 2, 2, music.sampleRate, PeakMeasure::TruePeak);
         ASSERT_TRUE(reading.ok);
         EXPECT_NEAR(reading.integratedLufs, -14.0, 1.0);
         EXPECT_LT(reading.truePeakDbtp, -1.0);
