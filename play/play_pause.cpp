@@ -36,6 +36,8 @@ PauseChoice PausePracticePass(PlayState& state, GameRecords& game, PassClock& cl
     KitDebugPrint("pause: %s after %d ms", PauseChoiceName(choice), KitNow() - pausedAtMs);
     if (choice != PauseChoice::kContinue) return choice;
     clock.kitStartMs += KitNow() - pausedAtMs;
+    KitDebugPrint("practice: resumed at clock %d",
+                  PracticeClockMs(clock.passStartMs, KitNow() - clock.kitStartMs, clock.speedPercent));
     // Placed as at the pass's start: the music sounds where the clock stands, to the sample.
     KitPlaySoundFromAt(state.music, MusicPositionForClock(songTime, clock.passStartMs), clock.kitStartMs);
     return choice;
