@@ -15,6 +15,7 @@ packages=(
   libcurl4-openssl-dev libminizip-dev libsodium-dev
   librubberband-dev
   openssl zip
+  desktop-file-utils appstream
 )
 
 missing=()
