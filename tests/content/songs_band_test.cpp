@@ -171,9 +171,8 @@ TEST(SongBand, EachPartStartsOnItsFirstNote) {
         const float peak = PeakOf(sound);
         ASSERT_GT(peak, 0.01f);
         size_t first = 0;
-        while (first < sound.Frames() && std::max(std::fabs(sound.left[first]), std::fabs(sound.right[first])) < peak * 0.01f) {
-            ++first;
-        }
+        const auto level = [&](size_t i) { return std::max(std::fabs(sound.left[i]), std::fabs(sound.right[i])); };
+        while (first < sound.Frames() && level(first) < peak * 0.01f) ++first;
         const double expected = score.leadInSeconds + TickToSeconds(score, c.firstTick);
         // The synthesizer starts notes on 64-frame blocks (0.73 ms either way) and samples begin
         // with a short attack (1.5 to 6 ms to a hundredth of the part's peak).
