@@ -3,8 +3,10 @@
 # player plays the chart; real clock, real sound path when a sound server is at hand) while a
 # helper presses the A key through XTest at known CLOCK_MONOTONIC moments. The game prints the
 # stamp of every key change it reads (PLEKTORA_LOG_INPUT_STAMPS=1); the error is stamp - press.
-# Two runs: events read every millisecond while the frame waits (the game's way), and read only
-# once per frame (PLEKTORA_INPUT_READ=frame). Reports median, 99th percentile and worst error,
+# Three runs: key changes stamped with the X server's time of the event (the game's way, where the
+# server's time is the monotonic clock) and events read every millisecond while the frame waits;
+# the same with key changes stamped when they are read (PLEKTORA_INPUT_SERVER_TIME=0); and read
+# only once per frame (PLEKTORA_INPUT_READ=frame) with the reading's stamp. Reports median, 99th percentile and worst error,
 # and the CPU time a frame of each run (the play screen's own figure), whose difference is the
 # cost of the 1 kHz reading. Run by hand; the tests do not run it (CI has no display).
 # Needs xvfb-run and libxtst-dev (scripts/install-deps.sh) and a C compiler.
@@ -54,10 +56,10 @@ fi
 
 # One run: the game and the helper on one virtual display; prints the matched errors in ms.
 run() {
-    local mode=$1 out="$root/run-$1"
+    local name=$1 mode=$2 server=$3 out="$root/run-$1"
     cat > "$root/inner.sh" <<INNER
 #!/usr/bin/env bash
-PLEKTORA_LOG_INPUT_STAMPS=1 PLEKTORA_INPUT_READ=$mode SDL_AUDIODRIVER=$audio \
+PLEKTORA_LOG_INPUT_STAMPS=1 PLEKTORA_INPUT_READ=$mode PLEKTORA_INPUT_SERVER_TIME=$server SDL_AUDIODRIVER=$audio \
     "$binary" --root "$root" --input "$root/script.txt" --max-frames 20000 \
     --play "$song" --chart "$chart" > "$out.game" 2>&1 &
 game=\$!
@@ -66,7 +68,7 @@ wait \$game
 INNER
     chmod +x "$root/inner.sh"
     xvfb-run -a -s "-screen 0 1024x768x24" "$root/inner.sh"
-    python3 - "$out.inject" "$out.game" "$mode" <<'PY'
+    python3 - "$out.inject" "$out.game" "$name" <<'PY'
 import sys, re, statistics
 inject = [int(l.split()[2]) for l in open(sys.argv[1]) if l.startswith("inject: down")]
 game = open(sys.argv[2], errors="replace").read()
@@ -88,5 +90,6 @@ PY
 }
 
 echo "chart: $song $chart, $audio sound, $presses presses of A"
-run every-ms
-run frame
+run server-time every-ms 1
+run every-ms every-ms 0
+run frame frame 0

@@ -19,7 +19,8 @@ struct KitInputChange {
     int32_t kind = kKitKeyChange;
     int32_t code = 0;
     int32_t value = 0;
-    // KitNow milliseconds at which the change was read, with its fraction. Headless: a scripted
+    // KitNow milliseconds at which the change was read, with its fraction; a key change that a
+    // local X server timed carries the server's moment instead (kit/server_time.h). Headless: a scripted
     // "play MS" line is stamped exactly MS on the play clock it fired on, a frame line with the
     // clock of its frame.
     double stampMs = 0;

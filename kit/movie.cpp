@@ -8,6 +8,7 @@
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "kit/media_decode.h"
+#include "kit/movie_clock.h"
 
 namespace {
 
@@ -139,4 +140,20 @@ void KitSetMovieVolume(int movie, int volume) {
     Movie* m = MovieOfImage(movie);
     if (m == nullptr) return;
     m->volume = std::clamp(volume, 0, 10000);
+}
+
+void KitShowMovieAt(int movie, int32_t ms) {
+    Movie* m = MovieOfImage(movie);
+    if (m == nullptr) return;
+    int64_t pos = std::max<int64_t>(ms, 0);
+    int64_t end = m->EndMs();
+    if (end < 0) {
+        // Decoding up to the asked time tells whether the movie ends before it.
+        m->decoder.FrameAt(pos);
+        end = m->EndMs();
+    }
+    if (end > 0) pos %= end;
+    m->playing = false;
+    m->baseMs = pos;
+    m->startedAt = KitNow();
 }

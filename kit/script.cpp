@@ -7,6 +7,7 @@
 
 #include "kit/files.h"
 #include "kit/frame_internal.h"
+#include "kit/script_clock.h"
 
 namespace kitf {
 namespace {
@@ -259,21 +260,36 @@ bool ParseCaptureList(const std::string& text, CaptureList& out) {
 
 using namespace kitf;
 
-void KitScriptPlayClock(int64_t playClockMs) {
+namespace {
+
+// Fires the play lines due at playClockMs, each stamped at stampOf(its time).
+template <typename StampOf>
+void FirePlayEvents(int64_t playClockMs, const StampOf& stampOf) {
     ScriptState& s = S();
     if (playClockMs < 0) {
         s.lastPlayFiredMs = -1;
         return;
     }
     // In file order; an event whose time lies before one already fired in this play waits for the next play.
-    // Each is stamped with the moment its own play clock time stood for: this frame's clock
-    // reading less the time since.
-    const double now = NowMs();
     while (s.nextPlayEvent < s.playEvents.size()) {
         const ScriptEvent& ev = s.playEvents[s.nextPlayEvent];
         if (ev.atMs > double(playClockMs) || ev.atMs < s.lastPlayFiredMs) break;
         s.lastPlayFiredMs = ev.atMs;
-        Apply(ev, now - (double(playClockMs) - ev.atMs));
+        Apply(ev, stampOf(ev.atMs));
         ++s.nextPlayEvent;
     }
+}
+
+}  // namespace
+
+void KitScriptPlayClock(int64_t playClockMs) {
+    // Each is stamped with the moment its own play clock time stood for: this frame's clock
+    // reading less the time since.
+    const double now = NowMs();
+    FirePlayEvents(playClockMs, [&](double atMs) { return now - (double(playClockMs) - atMs); });
+}
+
+void KitScriptScaledPlayClock(int64_t playClockMs, double clockZeroKitMs, int32_t speedPercent) {
+    const double kitMsPerClockMs = 100.0 / (speedPercent > 0 ? speedPercent : 100);
+    FirePlayEvents(playClockMs, [&](double atMs) { return clockZeroKitMs + atMs * kitMsPerClockMs; });
 }

@@ -3,6 +3,7 @@
 // headless test mode with its virtual clock, scripted input, captures and frame limit.
 #include <SDL.h>
 #include <SDL_image.h>
+#include <SDL_syswm.h>
 
 #include <signal.h>
 
@@ -19,6 +20,7 @@
 #include "kit/files.h"
 #include "kit/frame_internal.h"
 #include "kit/kit_internal.h"
+#include "kit/server_time.h"
 
 namespace kitf {
 namespace {
@@ -62,9 +64,12 @@ struct WindowState {
     CaptureList capture;
     std::vector<ReadEvent> readEvents;
     double lastReadMs = 0;          // performance counter at the last reading
+    double lastEventStampMs = 0;    // stamps never go back: a server time older than the last stamp waits for it
     // PLEKTORA_INPUT_READ=frame reads events only between frames (for comparing the two);
-    // PLEKTORA_LOG_INPUT_STAMPS=1 prints every key change with its stamp on stderr.
+    // PLEKTORA_INPUT_SERVER_TIME=0 stamps key changes when they are read even where the X server
+    // times them; PLEKTORA_LOG_INPUT_STAMPS=1 prints every key change with its stamp on stderr.
     bool readWhileWaiting = true;
+    bool serverTime = true;
     bool logStamps = false;
 };
 
@@ -182,6 +187,8 @@ bool OpenWindow() {
     s.texture = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
     if (s.texture == nullptr) return false;
     SDL_ShowCursor(s.cursorShown ? SDL_ENABLE : SDL_DISABLE);
+    // The window system's own messages bring the X server's time of every key event.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     UpdateScaleMode();
     ShowTexture();
     return true;
@@ -296,20 +303,57 @@ int32_t NowMs() {
 
 namespace {
 
-// The kit's clock with its fraction, on KitNow's 31-bit timeline.
-double StampNow() { return std::fmod(kitint::NowMsExact(), 2147483648.0); }
+// The X server's time of a key event (the window system's message that comes just before the key
+// event it makes), or nothing for any other message.
+bool ServerKeyTime(const SDL_Event& e, uint32_t& serverMs) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (e.syswm.msg == nullptr || e.syswm.msg->subsystem != SDL_SYSWM_X11) return false;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    if (x.type != KeyPress && x.type != KeyRelease) return false;
+    serverMs = static_cast<uint32_t>(x.xkey.time);
+    return true;
+#else
+    (void)e;
+    (void)serverMs;
+    return false;
+#endif
+}
 
-// Takes every event the window system has, stamped with this moment, without applying it.
+// Takes every event the window system has, stamped with this moment, without applying it. A key
+// change the X server timed is stamped with the server's moment when that is the monotonic clock:
+// a press made while the frame was drawing then keeps its own time.
 void ReadEvents() {
     WindowState& s = W();
     if (!s.started) return;
     SDL_PumpEvents();
     s.lastReadMs = PerfMs();
-    const double stamp = StampNow();
+    const auto now = std::chrono::steady_clock::now();
+    const double stamp = std::fmod(std::chrono::duration<double, std::milli>(now - s.origin).count(), 2147483648.0);
+    const double monotonicMs = std::chrono::duration<double, std::milli>(now.time_since_epoch()).count();
     SDL_Event batch[64];
     int n = 0;
+    bool serverTimed = false;
+    uint32_t serverMs = 0;
     while ((n = SDL_PeepEvents(batch, 64, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT)) > 0) {
-        for (int i = 0; i < n; ++i) s.readEvents.push_back(ReadEvent{batch[i], stamp});
+        for (int i = 0; i < n; ++i) {
+            const SDL_Event& e = batch[i];
+            // The message is only valid until the next reading: its time is taken here, the message dropped.
+            if (e.type == SDL_SYSWMEVENT) {
+                serverTimed = ServerKeyTime(e, serverMs);
+                continue;
+            }
+            double eventStamp = stamp;
+            if ((e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && serverTimed && s.serverTime) {
+                const double serverStamp = StampFromServerTime(serverMs, monotonicMs, stamp);
+                // Not before a change already stamped (a pad's, read earlier), so the order holds.
+                eventStamp = serverStamp < s.lastEventStampMs && s.lastEventStampMs - serverStamp < 1000.0
+                                 ? s.lastEventStampMs
+                                 : serverStamp;
+                serverTimed = false;
+            }
+            s.lastEventStampMs = eventStamp;
+            s.readEvents.push_back(ReadEvent{e, eventStamp});
+        }
     }
 }
 
@@ -491,8 +535,11 @@ int KitInit() {
     s.nextFrameMs = 0;
     s.lastShownMs = 0;
     s.readEvents.clear();
+    s.lastEventStampMs = 0;
     const char* readMode = std::getenv("PLEKTORA_INPUT_READ");
     s.readWhileWaiting = readMode == nullptr || std::strcmp(readMode, "frame") != 0;
+    const char* serverTime = std::getenv("PLEKTORA_INPUT_SERVER_TIME");
+    s.serverTime = serverTime == nullptr || std::strcmp(serverTime, "0") != 0;
     const char* logStamps = std::getenv("PLEKTORA_LOG_INPUT_STAMPS");
     s.logStamps = logStamps != nullptr && std::strcmp(logStamps, "1") == 0;
     ResizeBackBuffer(s.width, s.height);

@@ -2,6 +2,7 @@
 #include "play/play_pause.h"
 
 #include "kit/kit.h"
+#include "kit/sound_stretch.h"
 #include "play/music_sync.h"
 
 PauseChoice PauseFiveButtonPlay(PlayState& state, GameRecords& game) {
@@ -21,5 +22,23 @@ PauseChoice PauseFiveButtonPlay(PlayState& state, GameRecords& game) {
     state.clockStartMs += KitNow() - pausedAtMs;
     if (musicRunning) ResyncMusicToClock(state.music, state.musicTiming, state.clockStartMs);
     if (movieRunning) KitPlayMovie(state.movie, 1, 0);
+    return choice;
+}
+
+PauseChoice PausePracticePass(PlayState& state, GameRecords& game, PassClock& clock, const MusicTiming& songTime) {
+    const int32_t pausedAtMs = KitNow();
+    KitStopSound(state.music);
+    KitGrabScreen(0, 0, 640, 480, game.ScreenSnapshot);
+    KitDebugPrint("pause: at clock %d frame %lld",
+                  PracticeClockMs(clock.passStartMs, pausedAtMs - clock.kitStartMs, clock.speedPercent),
+                  static_cast<long long>(KitFrameNumber()));
+    const PauseChoice choice = RunPauseOverlay(game.ScreenSnapshot);
+    KitDebugPrint("pause: %s after %d ms", PauseChoiceName(choice), KitNow() - pausedAtMs);
+    if (choice != PauseChoice::kContinue) return choice;
+    clock.kitStartMs += KitNow() - pausedAtMs;
+    KitDebugPrint("practice: resumed at clock %d",
+                  PracticeClockMs(clock.passStartMs, KitNow() - clock.kitStartMs, clock.speedPercent));
+    // Placed as at the pass's start: the music sounds where the clock stands, to the sample.
+    KitPlaySoundFromAt(state.music, MusicPositionForClock(songTime, clock.passStartMs), clock.kitStartMs);
     return choice;
 }

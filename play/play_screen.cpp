@@ -8,6 +8,8 @@
 
 #include "app/shared_helpers.h"
 #include "kit/kit.h"
+#include "kit/movie_clock.h"
+#include "kit/script_clock.h"
 #include "kit/sound_stretch.h"
 #include "library/chart_statistics.h"
 #include "library/result_screen.h"
@@ -386,22 +388,35 @@ void NoteHitOffset(PlayField& field, int32_t note, int32_t kind, double judgedAt
     AddHitOffset(field.timing, static_cast<float>(judgedAtMs - lineMs), kind, frameClockMs);
 }
 
+// In practice the play clock runs in song time: a stamp is moved to the kit moment that lies as far
+// before the frame's reading as its song time lies before the frame's clock, so the conversion to
+// the play clock below gives its song time.
+void StampsInSongTime(std::vector<KitInputChange>& changes, const PassClock& pass, int32_t frameClockMs,
+                      int32_t frameNowMs) {
+    for (KitInputChange& change : changes)
+        change.stampMs = frameNowMs - (frameClockMs - PassClockAtKitMs(pass, change.stampMs));
+}
+
 // With JUDGE_AT_PRESS 1, the player's changes of this frame are judged at their own moments
-// before the frame's own step; with 0 they only move the mirror on.
-void JudgeStampedChanges(PlayState& state, PlayField& field, const GameRecords& game, int32_t boost) {
+// before the frame's own step; with 0 they only move the mirror on. A practice pass gives its clock.
+void JudgeStampedChanges(PlayState& state, PlayField& field, const GameRecords& game, int32_t boost,
+                         const PassClock* pass) {
     const Settings& s = game.settings;
     TakeFrameChanges(state.stamped);
     if (s.JUDGE_AT_PRESS != 1) {
         FinishFrameChanges(state.stamped);
         return;
     }
+    // The practice chart scrolls at MSPEED 100 whatever the setting.
+    const int32_t mspeed = pass != nullptr ? 100 : s.MSPEED;
+    if (pass != nullptr) StampsInSongTime(state.stamped.changes, *pass, state.clockMs, state.frameNowMs);
     const std::vector<TimedFieldInput> changes =
         FieldInputChanges(game.bindings, state.stamped.mirror, state.stamped.changes, state.clockMs, state.frameNowMs,
                           state.previousClockMs);
     state.stamped.changes.clear();
     PressJudgeContext context;
     context.geometry = field.geometry;
-    context.mspeed = s.MSPEED;
+    context.mspeed = mspeed;
     context.rules = field.rules;
     context.modes = field.autoModes;
     context.hiSpeedTenths = field.options.hiSpeedTenths;
@@ -409,23 +424,25 @@ void JudgeStampedChanges(PlayState& state, PlayField& field, const GameRecords& 
     context.scoreBoost = boost;
     std::vector<PickJudgement> picks;
     const JudgeEvents events = JudgeChangesAtPress(field.chart, field.judge, changes, context, &picks);
-    for (const PickJudgement& pick : picks) NoteHitOffset(field, pick.note, pick.kind, pick.clockMs, state.clockMs, s.MSPEED);
+    for (const PickJudgement& pick : picks) NoteHitOffset(field, pick.note, pick.kind, pick.clockMs, state.clockMs, mspeed);
     if (events.wailingUsed) PlayEffect(state.bombSound);
 }
 
 // Step 9 for one field: input (manual or automatic), judgement, wailing, holds, passed notes.
-void JudgeField(PlayState& state, PlayField& field, const GameRecords& game, bool manual) {
+void JudgeField(PlayState& state, PlayField& field, const GameRecords& game, bool manual,
+                const PassClock* pass = nullptr) {
     // Each field keeps its own boost, from its own last wailing.
     const int32_t boost = state.clockMs - field.judge.lastWailingMs <= kScoreBoostMs ? 2 : 1;
     if (manual) state.scoreBoost = boost;
     const JudgeFrame frame{state.clockMs, field.scrollPx, boost};
-    if (manual) JudgeStampedChanges(state, field, game, boost);
+    if (manual) JudgeStampedChanges(state, field, game, boost, pass);
     FieldInput input = manual ? ReadManualInput(game) : FieldInput{};
     ApplyAutoPlay(field.chart, field.judge, field.autoModes, frame, field.rules, field.options.hiSpeedTenths, input);
     TakeFieldInput(field.judge, input);
     const JudgeEvents events = JudgeFieldFrame(field.chart, field.judge, frame, field.rules);
     if (manual && events.judgedNote >= 0)
-        NoteHitOffset(field, events.judgedNote, field.judge.lastKind, state.clockMs, state.clockMs, game.settings.MSPEED);
+        NoteHitOffset(field, events.judgedNote, field.judge.lastKind, state.clockMs, state.clockMs,
+                      pass != nullptr ? 100 : game.settings.MSPEED);
     if (events.wailingUsed) PlayEffect(state.bombSound);
 }
 
@@ -457,7 +474,8 @@ bool PlayFinished(const PlayState& state) {
     return state.startState == 0 && KitIsSoundPlaying(state.music) == 0 && lastGone;
 }
 
-enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed, kRetry };
+// kQuit: the pause menu's Quit in practice (normal play ends such a play as kEscape).
+enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed, kRetry, kQuit };
 
 // ---- Practice: passes of a passage in song time ----
 
@@ -482,9 +500,19 @@ void ShowPassCounts(const PlayState& state, const GameRecords& game, int32_t pas
     }
 }
 
+// The movie shows the picture of the play clock's song time; before the movie's start, as in
+// normal play, nothing of it.
+void ShowPracticeMovie(PlayState& state) {
+    if (!state.movieDisplay) return;
+    const int32_t movieMs = PracticeMovieMs(state.clockMs, state.movieOffsetMs, state.musicTiming);
+    state.moviePending = movieMs < 0;
+    if (!state.moviePending) KitShowMovieAt(state.movie, movieMs);
+}
+
 // One pass: the clock runs in song time from a bar before the passage (the count-in's clicks over
 // the music), the music plays stretched from the matching point, and the pass ends once the
-// passage's last note is judged. Returns how the pass ended (kSongEnd: played through).
+// passage's last note is judged. START pauses as in normal play. Returns how the pass ended
+// (kSongEnd: played through; kRetry: the pass is to be played again).
 LoopEnd RunPracticePass(PlayState& state, GameRecords& game, const PracticeSetup& setup, const PracticeRange& range,
                         const ChartContext& full) {
     const Settings& s = game.settings;
@@ -494,13 +522,30 @@ LoopEnd RunPracticePass(PlayState& state, GameRecords& game, const PracticeSetup
     ResetJudgement(field.chart, field.judge, s.RISKY);
     field.gauge = kGaugeStart;
     const MusicTiming songTime{state.musicTiming.musicOffsetMs, state.musicTiming.avDelayMs, 100};
-    const int32_t passStartMs = PassStartMs(range, setup.countIn);
-    const int32_t kitStartMs = KitNow();
+    PassClock clock{PassStartMs(range, setup.countIn), KitNow(), setup.speedPercent};
     KitScriptPlayClock(-1);
-    KitPlaySoundFromAt(state.music, MusicPositionForClock(songTime, passStartMs), kitStartMs);
+    KitPlaySoundFromAt(state.music, MusicPositionForClock(songTime, clock.passStartMs), clock.kitStartMs);
+    KitDebugPrint("practice: clock %d at kit clock %d frame %lld", clock.passStartMs, clock.kitStartMs,
+                  static_cast<long long>(KitFrameNumber()));
     int32_t nextClick = setup.countIn ? 0 : range.countInClicks;
+    // In play the buttons play: no controller function stands in for a menu key.
+    const KitKeyAliasScope aliases(kKitAliasNone);
+    PauseRequest pause{IsFunctionDown(game.bindings, kFuncStart) != 0};
+    StartStampedInput(state.stamped);
+    state.previousClockMs = clock.passStartMs;
     while (true) {
-        state.clockMs = PracticeClockMs(passStartMs, KitNow() - kitStartMs, setup.speedPercent);
+        if (PausePressed(pause, IsFunctionDown(game.bindings, kFuncStart) != 0)) {
+            const PauseChoice choice = PausePracticePass(state, game, clock, songTime);
+            if (choice == PauseChoice::kRetry) return LoopEnd::kRetry;
+            if (choice == PauseChoice::kQuit) return LoopEnd::kQuit;
+            if (choice == PauseChoice::kWindowClosed) return LoopEnd::kWindowClosed;
+            pause.startWasDown = true;
+            // Presses made in the pause menu are not picks.
+            StartStampedInput(state.stamped);
+        }
+        const int32_t now = KitNow();
+        state.clockMs = PracticeClockMs(clock.passStartMs, now - clock.kitStartMs, clock.speedPercent);
+        state.frameNowMs = now;
         ++state.frameCounter;
         if (state.clockMs >= range.passEndMs) return LoopEnd::kSongEnd;
         // Measured once the music sounds (a pass that starts before the music's first sample waits).
@@ -509,8 +554,8 @@ LoopEnd RunPracticePass(PlayState& state, GameRecords& game, const PracticeSetup
             if (std::abs(drift) > std::abs(state.largestDriftMs)) state.largestDriftMs = drift;
             if (std::abs(drift) > kMaxMusicDriftMs) {
                 const int32_t realMs = static_cast<int32_t>(
-                    int64_t{MusicStartClockMs(songTime) - passStartMs} * 100 / setup.speedPercent);
-                KitPlaySoundFromAt(state.music, 0, kitStartMs + realMs);
+                    int64_t{MusicStartClockMs(songTime) - clock.passStartMs} * 100 / clock.speedPercent);
+                KitPlaySoundFromAt(state.music, 0, clock.kitStartMs + realMs);
                 ++state.resyncCount;
             }
         }
@@ -518,11 +563,13 @@ LoopEnd RunPracticePass(PlayState& state, GameRecords& game, const PracticeSetup
             PlayEffect(state.clickSound);
             ++nextClick;
         }
-        if (state.clockMs >= 0) KitScriptPlayClock(state.clockMs);
+        if (state.clockMs >= 0)
+            KitScriptScaledPlayClock(state.clockMs, KitMsAtPassClock(clock, 0), clock.speedPercent);
         KitClearScreen();
+        ShowPracticeMovie(state);
         DrawPlayBackground(state, game);
         field.scrollPx = ScrollAt(field.geometry, state.clockMs, 100);
-        JudgeField(state, field, game, true);
+        JudgeField(state, field, game, true, &clock);
         UpdateFieldView(state, field, game);
         field.gauge = kGaugeStart;
         DrawFieldLayers(state, field, game);
@@ -530,12 +577,14 @@ LoopEnd RunPracticePass(PlayState& state, GameRecords& game, const PracticeSetup
         KitDrawTextFormat(240, 380, KitColor(255, 230, 120), "PRACTICE %d%%  %s", setup.speedPercent,
                           BarRangeText(range).c_str());
         if (KitKeyDown(KitKey::Esc)) return LoopEnd::kEscape;
+        state.previousClockMs = state.clockMs;
         KitPresent();
         if (KitPumpMessages() != 0) return LoopEnd::kWindowClosed;
     }
 }
 
 // The practice after the fade-in: every pass, its counts on stderr and on the screen; no result.
+// The pause menu's Retry plays the pass again from its count-in, under the same number.
 void RunPractice(PlayState& state, GameRecords& game, const PracticeSetup& setup) {
     PlayField& field = state.fields[0];
     // The range is worked out on the chart as loaded, before REVERSE turns its positions round.
@@ -547,6 +596,11 @@ void RunPractice(PlayState& state, GameRecords& game, const PracticeSetup& setup
     for (int32_t pass = 1; setup.passes == 0 || pass <= setup.passes; ++pass) {
         end = RunPracticePass(state, game, setup, range, full);
         KitScriptPlayClock(-1);
+        if (end == LoopEnd::kRetry) {
+            KitStopSound(state.music);
+            --pass;
+            continue;
+        }
         if (end != LoopEnd::kSongEnd) break;
         const PassCounts counts = CountsOf(field.chart);
         KitDebugPrint("%s", PassReportLine(pass, counts).c_str());
@@ -556,7 +610,7 @@ void RunPractice(PlayState& state, GameRecords& game, const PracticeSetup& setup
     }
     KitStopSound(state.music);
     KitSetSoundStretch(state.music, 100);
-    static const char* const kEndNames[] = {"passes done", "window closed", "Esc", "stage failed"};
+    static const char* const kEndNames[] = {"passes done", "window closed", "Esc", "stage failed", "retry", "Quit"};
     KitDebugPrint("practice: ended by %s; speed %d%%, %s, music drift largest %d ms, %d resyncs",
                   kEndNames[static_cast<int>(end)], setup.speedPercent, BarRangeText(range).c_str(),
                   state.largestDriftMs, state.resyncCount);
@@ -653,16 +707,8 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     FadeOutSnapshot(game);
     FadeInField(state, game);
     if (practice != nullptr) {
-        // The movie does not follow the practice speed; the still background stands in for it.
-        state.movieDisplay = false;
         KitWait(1000);
-        // A practice clock runs in song time while the input stamps run in real time: a practice
-        // judges each pick at its frame's clock, and the player's setting is back afterwards.
-        const int32_t judgeAtPress = game.settings.JUDGE_AT_PRESS;
-        game.settings.JUDGE_AT_PRESS = 0;
-        StartStampedInput(state.stamped);
         RunPractice(state, game, *practice);
-        game.settings.JUDGE_AT_PRESS = judgeAtPress;
         FinishPlay(state, sceneId);
         return;
     }

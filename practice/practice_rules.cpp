@@ -74,6 +74,20 @@ int32_t PracticeClockMs(int32_t passStartMs, int32_t realMs, int32_t speedPercen
     return passStartMs + static_cast<int32_t>(int64_t{realMs} * speedPercent / 100);
 }
 
+double PassClockAtKitMs(const PassClock& clock, double kitMs) {
+    return clock.passStartMs + (kitMs - clock.kitStartMs) * clock.speedPercent / 100.0;
+}
+
+double KitMsAtPassClock(const PassClock& clock, double clockMs) {
+    return clock.kitStartMs + (clockMs - clock.passStartMs) * 100.0 / clock.speedPercent;
+}
+
+int32_t PracticeMovieMs(int32_t clockMs, int32_t movieOffsetMs, const MusicTiming& timing) {
+    const int32_t offset =
+        timing.musicOffsetMs >= 1 ? movieOffsetMs - (timing.musicOffsetMs + timing.avDelayMs) : movieOffsetMs;
+    return clockMs + offset;
+}
+
 ChartContext PassChart(const ChartContext& full, const PracticeRange& range) {
     ChartContext pass = full;
     auto keep = [&range](auto& table) {

@@ -55,6 +55,23 @@ int32_t CountInClickMs(const PracticeRange& range, int32_t index);
 // The play clock in song time: realMs after the pass started at passStartMs, at speedPercent.
 int32_t PracticeClockMs(int32_t passStartMs, int32_t realMs, int32_t speedPercent);
 
+// Where a pass's play clock stands on the kit clock: song time passStartMs at KitNow kitStartMs,
+// running at speedPercent. A pause moves kitStartMs on by its length.
+struct PassClock {
+    int32_t passStartMs = 0;
+    int32_t kitStartMs = 0;
+    int32_t speedPercent = 100;
+};
+// The play clock at a moment of the kit clock (an input stamp), with its fraction.
+double PassClockAtKitMs(const PassClock& clock, double kitMs);
+// The kit moment at which the play clock reads clockMs (the inverse of PassClockAtKitMs).
+double KitMsAtPassClock(const PassClock& clock, double clockMs);
+
+// The movie time shown at play clock clockMs, by the movie's offset as normal play applies it: a
+// music offset of 1 ms or more (the music starts before the clock) moves the movie back by the
+// music offset and AVDELAY. Below 0 the movie has not started.
+int32_t PracticeMovieMs(int32_t clockMs, int32_t movieOffsetMs, const MusicTiming& timing);
+
 // The chart of one pass: only the notes of the passage (bar lines all kept).
 ChartContext PassChart(const ChartContext& full, const PracticeRange& range);
 

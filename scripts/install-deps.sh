@@ -14,8 +14,10 @@ packages=(
   clang libclang-rt-14-dev
   libcurl4-openssl-dev libminizip-dev libsodium-dev
   librubberband-dev
+  libfluidsynth-dev fluid-soundfont-gm
   liburing-dev
   openssl zip
+  desktop-file-utils appstream
 )
 
 missing=()

@@ -1,4 +1,4 @@
-// Writes the demo songs' events from a plan (sections, chords, groove) and renders them to sound.
+// Writes the demo songs' events from a plan (sections, chords, groove) and times them.
 #include "gen/songs/composer.h"
 
 #include <algorithm>
@@ -178,8 +178,7 @@ void AddDrumBar(SongScore& score, Groove groove, int barStart, int barTicks, boo
 
 SongScore ComposeSong(const SongPlan& plan) {
     SongScore score;
-    score.leadTone = plan.leadTone;
-    score.bassTone = plan.bassTone;
+    score.sound = plan.sound;
     score.keyRoot = plan.keyRoot;
     score.leadInSeconds = plan.leadInSeconds;
     score.seed = plan.seed;
@@ -240,62 +239,4 @@ double TickToSeconds(const SongScore& score, double tick) {
     // Past the last bar: its tempo goes on.
     const SongBar& last = score.bars.back();
     return seconds + (tick - last.startTick - last.ticks) * 60.0 / last.bpm / kTicksPerBeat;
-}
-
-StereoBuffer RenderSong(const SongScore& score) {
-    StereoBuffer mix;
-    std::mt19937 rng(score.seed * 7919u + 13u);
-    const auto frameAt = [&](double tick) {
-        return static_cast<size_t>(std::llround((score.leadInSeconds + TickToSeconds(score, tick)) * kSampleRate));
-    };
-    const auto secondsOf = [&](const MusicNote& n) {
-        return TickToSeconds(score, n.tick + n.ticks) - TickToSeconds(score, n.tick);
-    };
-    mix.Resize(frameAt(score.TotalTicks()) + static_cast<size_t>(2.5 * kSampleRate));
-
-    for (const DrumHit& d : score.drums) {
-        const float gain = d.kind == DrumKind::Kick ? 0.9f : d.kind == DrumKind::Crash ? 0.55f : 0.6f;
-        const float pan = d.kind == DrumKind::ClosedHat || d.kind == DrumKind::OpenHat ? 0.3f
-                          : d.kind == DrumKind::Tom                                   ? -0.25f
-                          : d.kind == DrumKind::Crash                                 ? -0.35f
-                                                                                      : 0.0f;
-        MixVoice(mix, frameAt(d.tick), RenderDrum(d.kind, d.velocity, rng), gain, pan);
-    }
-    for (const MusicNote& n : score.bass) {
-        // Notes are cut a little short so repeated notes are heard as separate picks.
-        const double held = std::max(0.05, secondsOf(n) * 0.9);
-        MixVoice(mix, frameAt(n.tick), RenderBassNote(MidiToHz(n.pitch), held, n.velocity, score.bassTone), 0.55f, 0.0f);
-    }
-    for (const PadChord& p : score.pads) {
-        std::vector<double> hz;
-        for (int pitch : p.pitches) hz.push_back(MidiToHz(pitch));
-        const double seconds = TickToSeconds(score, p.tick + p.ticks) - TickToSeconds(score, p.tick);
-        MixVoice(mix, frameAt(p.tick), RenderPadChord(hz, seconds, 0.8f), 0.16f, -0.2f);
-    }
-    std::vector<float> lead(mix.Frames(), 0.0f);
-    for (const MusicNote& n : score.lead) {
-        const double held = std::max(0.05, secondsOf(n) * 0.92);
-        const std::vector<float> voice = RenderLeadNote(MidiToHz(n.pitch), held, n.velocity, score.leadTone);
-        const size_t at = frameAt(n.tick);
-        if (lead.size() < at + voice.size()) lead.resize(at + voice.size(), 0.0f);
-        for (size_t i = 0; i < voice.size(); ++i) lead[at + i] += voice[i];
-    }
-    // A dotted-eighth echo of the lead on the other side.
-    const size_t delay = static_cast<size_t>(60.0 / score.bars.front().bpm * 0.75 * kSampleRate);
-    std::vector<float> echo(lead.size(), 0.0f);
-    for (size_t i = delay; i < echo.size(); ++i) echo[i] = lead[i - delay] * 0.3f + echo[i - delay] * 0.35f;
-    MixVoice(mix, 0, lead, 0.42f, 0.12f);
-    MixVoice(mix, 0, echo, 0.3f, -0.6f);
-    mix.left.resize(frameAt(score.TotalTicks()) + static_cast<size_t>(2.5 * kSampleRate));
-    mix.right.resize(mix.left.size());
-    // Gentle bus compression by soft clipping before the final level.
-    NormalisePeak(mix, 1.2f);
-    for (size_t i = 0; i < mix.Frames(); ++i) {
-        mix.left[i] = std::tanh(mix.left[i]);
-        mix.right[i] = std::tanh(mix.right[i]);
-    }
-    FadeEnds(mix, 0.0, 1.5);
-    // Below -1.5 dBFS: lossy encoders overshoot the peak a little.
-    NormalisePeak(mix, 0.84f);
-    return mix;
 }

@@ -37,14 +37,21 @@ struct PadChord {
     std::vector<int> pitches;
 };
 
+// The General MIDI sounds a song is played with; programs are numbered 1..128 as in the GM list,
+// drum kits by their preset number in the percussion bank. The lead is always the overdriven guitar.
+struct BandSound {
+    int bassProgram = 34;  // 34 Electric Bass (finger), 35 Electric Bass (pick)
+    int keysProgram = 90;  // the chords: a piano, an organ or a pad
+    int drumKit = 0;       // 0 Standard, 8 Room, 16 Power, 24 Electronic
+};
+
 struct SongScore {
     std::vector<SongBar> bars;
     std::vector<MusicNote> lead;
     std::vector<MusicNote> bass;
     std::vector<DrumHit> drums;
     std::vector<PadChord> pads;
-    LeadTone leadTone = LeadTone::SquareLead;
-    BassTone bassTone = BassTone::Round;
+    BandSound sound;
     int keyRoot = 40;            // lowest tonic of the bass register
     double leadInSeconds = 0.0;  // silence before tick 0 in the rendered music
     uint32_t seed = 1;
@@ -67,8 +74,7 @@ struct SongPlan {
     Groove groove = Groove::Rock;
     bool minor = false;
     int keyRoot = 40;
-    LeadTone leadTone = LeadTone::SquareLead;
-    BassTone bassTone = BassTone::Round;
+    BandSound sound;
     double leadInSeconds = 0.0;
     std::vector<SectionPlan> sections;
 };
@@ -76,5 +82,3 @@ struct SongPlan {
 SongScore ComposeSong(const SongPlan& plan);
 // Seconds from tick 0 (without the lead-in), following every tempo change.
 double TickToSeconds(const SongScore& score, double tick);
-// The whole mix with the lead-in and a short tail, normalised below full scale.
-StereoBuffer RenderSong(const SongScore& score);

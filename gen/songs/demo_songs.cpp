@@ -17,7 +17,7 @@ SectionPlan Section(char name, int bars, int bpm, std::vector<int> chords, int d
 std::vector<DemoSong> BuildList() {
     std::vector<DemoSong> list;
     {
-        // Dance, A minor, 138 BPM: four-on-the-floor, octave bass, square lead.
+        // Dance, A minor, 138 BPM: four-on-the-floor, octave bass.
         DemoSong s;
         s.category = kNewCategory;
         s.folder = "Neon Runway";
@@ -29,8 +29,7 @@ std::vector<DemoSong> BuildList() {
         s.plan.groove = Groove::Dance;
         s.plan.minor = true;
         s.plan.keyRoot = 45;
-        s.plan.leadTone = LeadTone::SquareLead;
-        s.plan.bassTone = BassTone::Synth;
+        s.plan.sound = {35, 91, 24};  // pick bass, polysynth pad, electronic kit
         s.plan.sections = {Section('I', 4, 138, {0, 5, 2, 6}, -1), Section('A', 8, 138, {0, 5, 2, 6}, 1),
                            Section('B', 8, 138, {5, 6, 0, 0}, 2),  Section('A', 8, 138, {0, 5, 2, 6}, 1),
                            Section('B', 8, 138, {5, 6, 0, 0}, 2),  Section('O', 4, 138, {0, 5, 6, 0}, 0)};
@@ -52,8 +51,7 @@ std::vector<DemoSong> BuildList() {
         s.plan.seed = 2160;
         s.plan.groove = Groove::Rock;
         s.plan.keyRoot = 40;
-        s.plan.leadTone = LeadTone::DriveGuitar;
-        s.plan.bassTone = BassTone::Growl;
+        s.plan.sound = {35, 19, 16};  // pick bass, rock organ, power kit
         s.plan.sections = {Section('I', 4, 160, {0, 0, 4, 4}, -1), Section('A', 8, 160, {0, 4, 5, 3}, 1),
                            Section('B', 8, 160, {3, 4, 0, 5}, 1),  Section('A', 8, 160, {0, 4, 5, 3}, 1),
                            Section('S', 8, 184, {5, 3, 0, 4}, 2),  Section('B', 8, 184, {3, 4, 0, 5}, 1),
@@ -67,7 +65,7 @@ std::vector<DemoSong> BuildList() {
         list.push_back(s);
     }
     {
-        // Fast rock, E minor, 176 BPM: driven lead over a growling bass.
+        // Fast rock, E minor, 176 BPM.
         DemoSong s;
         s.category = kNewCategory;
         s.folder = "Dennou Circuit";
@@ -79,8 +77,7 @@ std::vector<DemoSong> BuildList() {
         s.plan.groove = Groove::Rock;
         s.plan.minor = true;
         s.plan.keyRoot = 40;
-        s.plan.leadTone = LeadTone::DriveGuitar;
-        s.plan.bassTone = BassTone::Synth;
+        s.plan.sound = {35, 51, 16};  // pick bass, synth strings, power kit
         s.plan.sections = {Section('I', 4, 176, {0, 5, 6, 4}, -1), Section('A', 8, 176, {0, 5, 2, 6}, 1),
                            Section('B', 8, 176, {3, 4, 0, 0}, 2),  Section('A', 8, 176, {0, 5, 2, 6}, 1),
                            Section('C', 8, 176, {5, 6, 2, 4}, 2),  Section('B', 8, 176, {3, 4, 0, 0}, 2),
@@ -103,8 +100,7 @@ std::vector<DemoSong> BuildList() {
         s.plan.seed = 392;
         s.plan.groove = Groove::Ballad;
         s.plan.keyRoot = 38;
-        s.plan.leadTone = LeadTone::BellPluck;
-        s.plan.bassTone = BassTone::Round;
+        s.plan.sound = {34, 1, 8};  // finger bass, grand piano, room kit
         s.plan.sections = {Section('I', 2, 92, {0, 3}, -1),       Section('A', 8, 92, {0, 4, 5, 3}, 0),
                            Section('W', 1, 92, {4}, 0, 3),         Section('B', 8, 92, {3, 4, 5, 4}, 1),
                            Section('A', 8, 92, {0, 4, 5, 3}, 0),   Section('O', 2, 92, {3, 0}, 0)};
@@ -129,8 +125,7 @@ std::vector<DemoSong> BuildList() {
         s.plan.groove = Groove::Funk;
         s.plan.minor = true;
         s.plan.keyRoot = 43;
-        s.plan.leadTone = LeadTone::SoftSaw;
-        s.plan.bassTone = BassTone::Growl;
+        s.plan.sound = {34, 5, 0};  // finger bass, electric piano, standard kit
         s.plan.sections = {Section('I', 4, 112, {0, 3}, -1),      Section('A', 8, 112, {0, 3, 0, 4}, 1),
                            Section('B', 8, 112, {5, 4, 3, 4}, 2),  Section('A', 8, 112, {0, 3, 0, 4}, 1),
                            Section('B', 8, 112, {5, 4, 3, 4}, 2),  Section('O', 4, 112, {0, 3, 4, 0}, 0)};

@@ -111,6 +111,8 @@ bool EncodeAudioFile(const std::string& path, const StereoBuffer& buffer) {
     }
     EncodeSession s;
     if (!OpenOutput(s, path, ogg ? "ogg" : "mp3")) return false;
+    // The Ogg muxer draws a random stream serial number unless asked for the same bytes every run.
+    if (ogg) s.format->flags |= AVFMT_FLAG_BITEXACT;
     AVStream* stream = avformat_new_stream(s.format, nullptr);
     s.codec = avcodec_alloc_context3(encoder);
     if (!stream || !s.codec) return false;

@@ -2,11 +2,13 @@
 // pictures, movies), and the shared background movie img/default.avi.
 #include "gen/songs/songs.h"
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "gen/songs/band_render.h"
 #include "gen/songs/chart_writer.h"
 #include "gen/songs/demo_songs.h"
 #include "gen/songs/media_encode.h"
@@ -95,8 +97,13 @@ bool WriteSong(const std::string& dataDir, const DemoSong& song) {
     }
     ok &= Report(WriteBytes(dir + "/conf.txt", conf), dir + "/conf.txt");
 
-    const StereoBuffer music = RenderSong(score);
+    StereoBuffer music;
+    std::string error;
     const std::string musicPath = dir + "/" + MusicFilePath(song.music);
+    if (!RenderSong(score, music, error)) {
+        std::fprintf(stderr, "plektora-gen: cannot make the music of %s: %s\n", song.folder.c_str(), error.c_str());
+        return false;
+    }
     ok &= Report(song.music == MusicFormat::Wav ? WriteWavFile(musicPath, music) : EncodeAudioFile(musicPath, music),
                  musicPath);
     if (song.adjustTimerMs != 0) {
@@ -151,16 +158,20 @@ bool GenerateSoundsAndSongs(const std::string& outDir) {
     bool ok = WriteSounds(outDir);
     ok &= Report(WriteBytes(outDir + "/KD.gvp", WriteCalibrationChart(520)), "KD.gvp");
     ok &= WriteDefaultMovie(outDir);
-    // The songs are independent of each other: two at a time on a two-core machine.
+    // The songs are independent of each other: two workers (a two-core machine) each take the next
+    // song as soon as they are done with one.
     const std::vector<DemoSong>& songs = DemoSongList();
     std::vector<char> results(songs.size(), 0);
-    for (size_t first = 0; first < songs.size(); first += 2) {
-        std::vector<std::thread> workers;
-        for (size_t i = first; i < songs.size() && i < first + 2; ++i) {
-            workers.emplace_back([&, i] { results[i] = WriteSong(outDir + "/data", songs[i]) ? 1 : 0; });
-        }
-        for (std::thread& t : workers) t.join();
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < 2; ++w) {
+        workers.emplace_back([&] {
+            for (size_t i = next++; i < songs.size(); i = next++) {
+                results[i] = WriteSong(outDir + "/data", songs[i]) ? 1 : 0;
+            }
+        });
     }
+    for (std::thread& t : workers) t.join();
     for (const char r : results) ok &= r != 0;
     return ok;
 }

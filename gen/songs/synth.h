@@ -1,11 +1,9 @@
-// Sound synthesis for the generator: a stereo sample buffer, oscillators with envelopes and filters,
-// and the drum, bass, lead and pad voices the demo songs and the effect sounds are built from.
-// Plain C++ only; encoding to files lives in media_encode.h.
+// Sound for the generator: a stereo sample buffer with mixing, levels and fades, and the filter the
+// effect sounds are built with. Plain C++ only; encoding to files lives in media_encode.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <vector>
 
 constexpr int kSampleRate = 44100;
@@ -28,19 +26,8 @@ float PeakOf(const StereoBuffer& buffer);
 // Short fade-in/out at the ends so a file never starts or stops with a click.
 void FadeEnds(StereoBuffer& buffer, double fadeInSeconds, double fadeOutSeconds);
 
-double MidiToHz(double midiPitch);
-
+// The drum sounds a score names; the band plays them on the General MIDI percussion keys.
 enum class DrumKind { Kick, Snare, ClosedHat, OpenHat, Crash, Clap, Rim, Tom };
-std::vector<float> RenderDrum(DrumKind kind, float velocity, std::mt19937& rng);
-
-enum class BassTone { Round, Growl, Synth };
-std::vector<float> RenderBassNote(double hz, double seconds, float velocity, BassTone tone);
-
-enum class LeadTone { DriveGuitar, SquareLead, BellPluck, SoftSaw };
-std::vector<float> RenderLeadNote(double hz, double seconds, float velocity, LeadTone tone);
-
-// A sustained chord (up to four pitches) with slow attack and release.
-std::vector<float> RenderPadChord(const std::vector<double>& hz, double seconds, float velocity);
 
 // Two-pole state-variable low-pass, one sample at a time; cutoff may change per sample.
 struct LowPass {
