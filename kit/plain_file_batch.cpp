@@ -59,13 +59,14 @@ PlainFileBatchReader::~PlainFileBatchReader() {
 bool PlainFileBatchReader::UsesRing() const { return ring_ != nullptr; }
 
 void PlainFileBatchReader::Read(PlainFileRead* files, size_t count) {
-    if (ring_ == nullptr) {
-        for (size_t i = 0; i < count; ++i) ReadOne(files[i]);
-        return;
-    }
     for (size_t start = 0; start < count; start += kBatchFiles) {
         const size_t n = count - start < kBatchFiles ? count - start : kBatchFiles;
-        ReadWithRing(files + start, n);
+        // The ring can be given up during a call (see ReadWithRing): the rest goes by openat.
+        if (ring_ != nullptr) {
+            ReadWithRing(files + start, n);
+        } else {
+            for (size_t i = start; i < start + n; ++i) ReadOne(files[i]);
+        }
     }
 }
 
@@ -168,6 +169,7 @@ void PlainFileBatchReader::ReadWithRing(PlainFileRead* files, size_t count) {
         opened[i] = false;
     }
     bool broken = false;
+    bool unsupported = false;
     if (queued > 0) {
         ++systemCalls_;
         int rc = io_uring_submit_and_wait(ring, queued);
@@ -189,13 +191,15 @@ void PlainFileBatchReader::ReadWithRing(PlainFileRead* files, size_t count) {
             const size_t index = cqe->user_data / 4;
             const int step = static_cast<int>(cqe->user_data % 4);
             if (step == 0) opened[index] = cqe->res >= 0;
+            // A kernel whose ring cannot open into a slot refuses every such open: openat from now on.
+            if (step == 0 && cqe->res == -EINVAL) unsupported = true;
             else if (step == 1) readResult[index] = cqe->res;
             io_uring_cqe_seen(ring, cqe);
             ++reaped;
         }
     }
-    if (broken) {
-        // Completions may still be on their way: this ring is not used again.
+    if (broken || unsupported) {
+        // Completions may still be on their way, or the ring cannot do the job: not used again.
         io_uring_queue_exit(ring);
         delete ring_;
         ring_ = nullptr;
