@@ -3,7 +3,6 @@
 #include "tools/sheet_draw.h"
 
 #include <opencv2/core.hpp>
-#include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <array>
@@ -15,6 +14,7 @@
 
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "kit/picture_file.h"
 #include "tools/sheet_layout.h"
 
 namespace {
@@ -34,17 +34,16 @@ struct SheetImages {
     std::string missing;               // names of images that could not be read
 };
 
-// Read through the kit's reader (plain files only, so a FIFO in img/ cannot hold the export), then
-// decoded in memory.
+// Read and decoded by the kit (plain files only, so a FIFO in img/ cannot hold the export).
 cv::Mat LoadSheetImage(const char* path, std::string& missing) {
     cv::Mat image;
-    const std::optional<std::string> bytes = ReadWholeFile(path);
+    KitPictureBgr picture;
     try {
-        if (bytes && !bytes->empty()) {
-            const cv::Mat raw(1, static_cast<int>(bytes->size()), CV_8UC1, const_cast<char*>(bytes->data()));
-            image = cv::imdecode(raw, cv::IMREAD_COLOR);
-        }
+        if (KitReadPictureBgr(path, picture))
+            image = cv::Mat(picture.height, picture.width, CV_8UC3, picture.bgr.data()).clone();
     } catch (const cv::Exception&) {
+        image.release();
+    } catch (const std::bad_alloc&) {
         image.release();
     }
     if (image.empty()) missing += std::string(missing.empty() ? "" : " ") + path;
@@ -202,11 +201,9 @@ void DrawTitleTexts(Sheet& sheet, const ChartContext& chart) {
 std::string SaveSheet(const Sheet& sheet, const std::string& path) {
     bool written = false;
     try {
-        std::vector<uchar> png;
-        written = cv::imencode(".png", sheet.image, png) &&
-                  WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()));
-    } catch (const cv::Exception&) {
-        written = false;
+        std::string png;
+        written = KitEncodePngBgr(sheet.image.data, sheet.image.cols, sheet.image.rows, sheet.image.step, png) &&
+                  WriteFileAtomic(path, png);
     } catch (const std::bad_alloc&) {
         written = false;
     }
