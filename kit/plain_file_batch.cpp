@@ -20,6 +20,17 @@ constexpr int kRingOpenFlags = kListedPlainOpenFlags & ~O_CLOEXEC;
 constexpr unsigned kSqesPerFile = 3;
 constexpr long kReadTimeoutNs = 250'000'000;
 
+// The n bytes read into file.bytes: the whole file, or too large when the read filled the buffer.
+void KeepRead(PlainFileRead& file, ssize_t n) {
+    if (static_cast<size_t>(n) >= PlainFileBatchReader::kWholeFileBytes) {
+        file.bytes.clear();
+        file.status = PlainFileRead::Status::TooLarge;
+        return;
+    }
+    file.bytes.resize(static_cast<size_t>(n));
+    file.status = PlainFileRead::Status::Whole;
+}
+
 }  // namespace
 
 struct PlainFileBatchReader::Ring {
@@ -87,14 +98,7 @@ void PlainFileBatchReader::ReadChecked(PlainFileRead& file) {
     ++systemCalls_;
     ::close(fd);
     // A read error counts as the end of the file, as the line reader takes it: what was read.
-    if (n < 0) n = 0;
-    if (static_cast<size_t>(n) >= kWholeFileBytes) {
-        file.bytes.clear();
-        file.status = PlainFileRead::Status::TooLarge;
-        return;
-    }
-    file.bytes.resize(static_cast<size_t>(n));
-    file.status = PlainFileRead::Status::Whole;
+    KeepRead(file, n < 0 ? 0 : n);
 }
 
 // A listed plain file: open without a stat, one read, close. Anything unusual (the name is now a
@@ -120,13 +124,7 @@ void PlainFileBatchReader::ReadOne(PlainFileRead& file) {
         ReadChecked(file);
         return;
     }
-    if (static_cast<size_t>(n) >= kWholeFileBytes) {
-        file.bytes.clear();
-        file.status = PlainFileRead::Status::TooLarge;
-        return;
-    }
-    file.bytes.resize(static_cast<size_t>(n));
-    file.status = PlainFileRead::Status::Whole;
+    KeepRead(file, n);
 }
 
 void PlainFileBatchReader::ReadWithRing(PlainFileRead* files, size_t count) {

@@ -12,6 +12,7 @@
 #include "menus/settings.h"
 #include "play/chart.h"
 #include "play/chart_parse.h"
+#include "tests/screens/play_test_lines.h"
 #include "tests/screens/screen_harness.h"
 
 namespace sh = screen_harness;
@@ -185,17 +186,6 @@ TEST(ControllerRoad, JoypadAlonePlaysTheRoadLikeTheKeyboard) {
 }  // namespace
 
 namespace {
-
-struct PauseLine {
-    long clockMs = -1;
-    long frame = -1;
-};
-PauseLine FirstPause(const std::string& output) {
-    PauseLine p;
-    const size_t at = output.find("pause: at clock ");
-    if (at != std::string::npos) std::sscanf(output.c_str() + at, "pause: at clock %ld frame %ld", &p.clockMs, &p.frame);
-    return p;
-}
 
 std::string ResultLineOf(const std::string& output) {
     const size_t at = output.find("result: player 1");

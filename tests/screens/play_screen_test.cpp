@@ -20,6 +20,7 @@
 #include "menus/settings.h"
 #include "play/chart.h"
 #include "play/chart_parse.h"
+#include "tests/screens/play_test_lines.h"
 #include "tests/screens/screen_harness.h"
 
 namespace sh = screen_harness;
@@ -33,15 +34,6 @@ void WriteSettings(const std::string& root, const Settings& settings) {
 }
 
 std::string SongFolder(const std::string& root, const std::string& song = kSong) { return root + "/data/" + song + "/"; }
-
-ChartContext ParseChartFile(const std::string& path, int32_t hiSpeedTenths) {
-    ChartContext chart;
-    const ChartFileText file = ReadChartFileText(sh::ReadText(path));
-    const ChartParseResult parsed = ParseChartText(file.chartText, file.bpm, hiSpeedTenths, false, chart);
-    EXPECT_EQ(parsed.error, 0) << path;
-    chart.laneMasks = MakeLaneMasks(chart.notes);
-    return chart;
-}
 
 struct ChartTraits {
     int longNotes = 0;

@@ -12,6 +12,7 @@
 #include "menus/settings.h"
 #include "play/chart.h"
 #include "play/chart_parse.h"
+#include "tests/screens/play_test_lines.h"
 #include "tests/screens/screen_harness.h"
 
 namespace sh = screen_harness;
@@ -21,15 +22,6 @@ namespace {
 constexpr const char* kSong = "Plektora Classics/Circuit Breaker";
 constexpr int kFirstBar = 5;
 constexpr int kLastBar = 10;
-
-ChartContext ParseChartFile(const std::string& path, int32_t hiSpeedTenths) {
-    ChartContext chart;
-    const ChartFileText file = ReadChartFileText(sh::ReadText(path));
-    const ChartParseResult parsed = ParseChartText(file.chartText, file.bpm, hiSpeedTenths, false, chart);
-    EXPECT_EQ(parsed.error, 0) << path;
-    chart.barLines = MakeBarLineTable(parsed.barLinePositions, 0);
-    return chart;
-}
 
 // The play timeline worked out from its numbers (normal scroll, SPEED 10, JUDGE 0, song time):
 // judge line y = 95 - trunc(114 x TIMING / 1000), scroll = -201 + trunc(114 x clock / 1000).
@@ -144,17 +136,6 @@ TEST(PracticeAtPress, LatePicksAreJudgedAtTheirOwnMomentAtEverySpeed) {
             EXPECT_GT(passes[0].great, 0) << run.output;
         }
     }
-}
-
-struct PauseLine {
-    long clockMs = -1;
-    long frame = -1;
-};
-PauseLine FirstPause(const std::string& output) {
-    PauseLine p;
-    const size_t at = output.find("pause: at clock ");
-    if (at != std::string::npos) std::sscanf(output.c_str() + at, "pause: at clock %ld frame %ld", &p.clockMs, &p.frame);
-    return p;
 }
 
 std::string FrameLine(long frame, const std::string& event) { return std::to_string(frame) + " " + event + "\n"; }

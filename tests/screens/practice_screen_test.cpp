@@ -12,6 +12,7 @@
 #include "menus/settings.h"
 #include "play/chart.h"
 #include "play/chart_parse.h"
+#include "tests/screens/play_test_lines.h"
 #include "tests/screens/screen_harness.h"
 
 namespace sh = screen_harness;
@@ -21,15 +22,6 @@ namespace {
 constexpr const char* kSong = "Plektora Classics/Circuit Breaker";
 
 std::string SongFolder(const std::string& root) { return root + "/data/" + kSong + "/"; }
-
-ChartContext ParseChartFile(const std::string& path, int32_t hiSpeedTenths) {
-    ChartContext chart;
-    const ChartFileText file = ReadChartFileText(sh::ReadText(path));
-    const ChartParseResult parsed = ParseChartText(file.chartText, file.bpm, hiSpeedTenths, false, chart);
-    EXPECT_EQ(parsed.error, 0) << path;
-    chart.barLines = MakeBarLineTable(parsed.barLinePositions, 0);
-    return chart;
-}
 
 // The song-time clock at which position pos meets the judge line at default settings (hi-speed
 // 1.0, JUDGE and TIMING 0): judge line 95, scroll origin -201, trunc(114 x clock / 1000) pixels.

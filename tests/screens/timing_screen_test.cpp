@@ -15,6 +15,7 @@
 #include "menus/settings.h"
 #include "play/chart.h"
 #include "play/chart_parse.h"
+#include "tests/screens/play_test_lines.h"
 #include "tests/screens/screen_harness.h"
 
 namespace sh = screen_harness;
@@ -25,15 +26,6 @@ constexpr const char* kSong = "Fretmania VX/Neon Runway";
 constexpr const char* kStem = "RegB5";
 constexpr int kPickedNotes = 40;
 constexpr int32_t kLateMs = 40;
-
-ChartContext ParseChartFile(const std::string& path, int32_t hiSpeedTenths) {
-    ChartContext chart;
-    const ChartFileText file = ReadChartFileText(sh::ReadText(path));
-    const ChartParseResult parsed = ParseChartText(file.chartText, file.bpm, hiSpeedTenths, false, chart);
-    EXPECT_EQ(parsed.error, 0) << path;
-    chart.laneMasks = MakeLaneMasks(chart.notes);
-    return chart;
-}
 
 // The play timeline worked out from its numbers (normal scroll, SPEED 10, MSPEED 100, JUDGE 0):
 // judge line y = 95 - trunc(trunc(114 x TIMING / 1000) x 10 / 10), scroll origin = -95 - 106,
