@@ -37,7 +37,7 @@ void DrawProgressFrame(int frame) {
     KitPresent();
 }
 
-// Community song folders dropped into data/ are converted before the scan reads the library.
+// Community song folders dropped into data/ are converted after the scan has found them.
 void DrawImportFrame(int done, int total) {
     KitClearScreen();
     const std::string line = "曲データを変換しています... " + std::to_string(done) + "/" + std::to_string(total);
@@ -48,9 +48,15 @@ void DrawImportFrame(int done, int total) {
 }  // namespace
 
 void RunLibraryScan(GameRecords& game) {
-    ImportDroppedSongs(".", DrawImportFrame);
     const ScanProgress progress{DrawProgressFrame, [](int ms) { KitWait(ms); }};
-    game.library = ScanSongLibrary(".", progress);
+    ScanCounts counts;
+    game.library = ScanSongLibraryWith(".", progress, ScanOptions{}, &counts);
+    // The scan's own listing tells whether community song folders were dropped into data/: a
+    // start-up without any lists the song folders only once. They are converted, then read again.
+    if (counts.droppedSongFolders > 0) {
+        ImportDroppedSongs(".", DrawImportFrame);
+        game.library = ScanSongLibrary(".");
+    }
     game.bindings = LoadBindings();
     game.setFile = LoadSetFile();
     KitRegisterFontFile(kPrivateFontFile);

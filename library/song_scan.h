@@ -60,6 +60,8 @@ struct ScanCounts {
     size_t systemCalls = 0;   // of the song folder reads (listings and files), not of the folder walk
     int threads = 0;
     bool ring = false;
+    // Song folders holding a community chart and none of ours, which the importer converts.
+    int droppedSongFolders = 0;
 };
 SongLibrary ScanSongLibraryWith(const std::string& root, const ScanProgress& progress, const ScanOptions& options,
                                 ScanCounts* counts = nullptr);

@@ -48,6 +48,10 @@ struct SongFolderListing {
     std::vector<ListedFile> files;
     std::vector<std::string> offsetFolders;
     bool hasTempName = false;
+    // A community chart (".chart", "notes.mid") and none of ours (".dat"): a song folder dropped in
+    // for the importer to convert. Judged as the importer judges it, on the names the listing gives.
+    bool communityChart = false;
+    bool ownChart = false;
 
     // The file a reader asks for: the exact name first, else the name without regard to ASCII case
     // (the first in byte order when several match). nullptr when the folder holds no such file.
@@ -76,9 +80,17 @@ void ListSongFolder(int fd, SongFolderListing& listing, std::vector<char>& buffe
             if (IsDotName(name)) continue;
             if (IsAtomicTempName(name)) listing.hasTempName = true;
             const unsigned char type = entry->d_type;
+            const std::string lower = LowerAscii(name);
             if (type == DT_DIR || type == DT_UNKNOWN) {
-                const std::string lower = LowerAscii(name);
                 if (lower == "music" || lower == "movie") listing.offsetFolders.emplace_back(name);
+            }
+            if (type == DT_REG || type == DT_UNKNOWN || type == DT_LNK) {
+                const std::string_view n(lower);
+                const auto endsWith = [&](std::string_view end) {
+                    return n.size() >= end.size() && n.substr(n.size() - end.size()) == end;
+                };
+                if (endsWith(".dat")) listing.ownChart = true;
+                else if (endsWith(".chart") || n == "notes.mid") listing.communityChart = true;
             }
             bool plain = type == DT_REG;
             if (type == DT_UNKNOWN || type == DT_LNK) {
@@ -87,7 +99,7 @@ void ListSongFolder(int fd, SongFolderListing& listing, std::vector<char>& buffe
                 plain = ::fstatat(fd, name, &st, 0) == 0 && S_ISREG(st.st_mode);
             }
             if (!plain) continue;
-            listing.files.push_back(ListedFile{name, LowerAscii(name), type == DT_REG});
+            listing.files.push_back(ListedFile{name, lower, type == DT_REG});
         }
     }
 }
@@ -98,6 +110,7 @@ struct Worker {
     PlainFileBatchReader reader;
     std::vector<char> listingBuffer;
     size_t calls = 0;
+    int droppedSongFolders = 0;
 };
 
 // The stale temporary files the writer's crash left (see RemoveStaleTempFilesAt), in the folder
@@ -142,6 +155,7 @@ void ReadSong(int categoryFd, SongEntry& song, Worker& worker) {
     if (folderFd >= 0) {
         ListSongFolder(folderFd, listing, worker.listingBuffer, calls);
         RemoveStaleTemps(folderFd, listing, calls);
+        if (listing.communityChart && !listing.ownChart) ++worker.droppedSongFolders;
     }
     // Slot 0 conf.txt, 1..8 the cache files, 9..16 player 1's and 17..24 player 2's records.
     constexpr int kFiles = 1 + 3 * kFiveButtonChartCount;
@@ -228,12 +242,14 @@ SongLibrary ScanSongLibraryWith(const std::string& root, const ScanProgress& pro
     const int threads = ThreadCount(options.threads, jobs.size());
     std::atomic<size_t> next{0};
     std::atomic<size_t> calls{0};
+    std::atomic<int> dropped{0};
     std::atomic<bool> ring{false};
     auto work = [&] {
         Worker worker(options.useRing);
         if (worker.reader.UsesRing()) ring = true;
         for (size_t i = next++; i < jobs.size(); i = next++) ReadSong(jobs[i].categoryFd, *jobs[i].song, worker);
         calls += worker.calls + worker.reader.SystemCalls();
+        dropped += worker.droppedSongFolders;
     };
     // The reads run while the progress frames and their pauses go on: the pauses make the lines
     // readable, the folders are read meanwhile.
@@ -252,6 +268,7 @@ SongLibrary ScanSongLibraryWith(const std::string& root, const ScanProgress& pro
         counts->systemCalls = calls;
         counts->threads = threads;
         counts->ring = ring;
+        counts->droppedSongFolders = dropped;
     }
     return library;
 }

@@ -105,6 +105,27 @@ TEST_F(GeneratedLibrary, EveryWayOfReadingBuildsTheSingleThreadedLibrary) {
     EXPECT_EQ(FindSong(serial, "Song 53")->title, "Upper");
 }
 
+// The scan's listing also tells the start-up which song folders the importer must convert: those
+// with a community chart (".chart" or "notes.mid", any letter case) and none of our ".dat" charts.
+TEST(SongScanCounts, CountsTheSongFoldersDroppedForTheImporter) {
+    TempFolder dir;
+    dir.Write("data/Cat/Chart only/notes.chart", "[Song]\n");
+    dir.Write("data/Cat/Mid only/Notes.MID", "MThd");
+    dir.Write("data/Cat/Upper case/SONG.CHART", "[Song]\n");
+    dir.Write("data/Cat/Already converted/notes.chart", "[Song]\n");
+    dir.Write("data/Cat/Already converted/MstG5.dat", "");
+    dir.Write("data/Cat/Ours/conf.txt", "");
+    dir.Write("data/Cat/Ours/MstG5.DAT", "");
+    dir.MakeFolder("data/Cat/Folder named so/notes.chart");
+    dir.Write("data/Cat/Ini only/song.ini", "[song]\n");
+    dir.Write("data/Other/Another/other.chart", "[Song]\n");
+    for (const bool ring : {true, false}) {
+        ScanCounts counts;
+        ScanSongLibraryWith(dir.path(), {}, ScanOptions{1, ring}, &counts);
+        EXPECT_EQ(counts.droppedSongFolders, 4) << (ring ? "io_uring" : "openat");
+    }
+}
+
 // Names the listing reported as plain files that are something else by the time they open.
 TEST(PlainFileBatchReader, NamesThatChangedSinceTheListingTakeTheCheckedOpen) {
     TempFolder dir;

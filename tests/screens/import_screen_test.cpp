@@ -171,19 +171,26 @@ TEST(ImportScreen, DroppedFolderIsConvertedByTheScanWithProgressOnScreen) {
     sh::RunOptions run;
     // The title comes after the conversion's frames: its Enter goes a little later.
     run.script = "20 key down Enter\n22 key up Enter\n200 key down Enter\n201 key up Enter\n";
-    run.captureFrames = "0";
+    run.captureFrames = "0,3";
     run.maxFrames = 300;
     const sh::RunResult result = sh::RunGameHeadless(root, run);
     EXPECT_EQ(PlayedChart(result.output), 15) << result.output;
     EXPECT_TRUE(sh::Exists(root + "/data/Dropped/Dropped Song/MstG5.dat"));
     EXPECT_TRUE(sh::Exists(root + "/data/Dropped/Dropped Song/notes.chart"));
-    // The first frame is the conversion's progress line at the top left.
-    const sh::Picture progress = sh::LoadPicture(sh::CapturePath(result, 0));
-    ASSERT_TRUE(progress.ok());
-    int white = 0;
-    for (int y = 8; y < 26; ++y)
-        for (int x = 0; x < 300; ++x) white += progress.at(x, y) == 0xFFFFFF ? 1 : 0;
+    // Frames 0 to 2 are the scan's first three progress lines, which found the dropped folder;
+    // frame 3 is the conversion's own line in the same place, a different text.
+    const sh::Picture scan = sh::LoadPicture(sh::CapturePath(result, 0));
+    const sh::Picture progress = sh::LoadPicture(sh::CapturePath(result, 3));
+    ASSERT_TRUE(scan.ok() && progress.ok());
+    int white = 0, differ = 0;
+    for (int y = 8; y < 26; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            white += progress.at(x, y) == 0xFFFFFF ? 1 : 0;
+            differ += progress.at(x, y) != scan.at(x, y) ? 1 : 0;
+        }
+    }
     EXPECT_GT(white, 50);
+    EXPECT_GT(differ, 50);
 }
 
 }  // namespace
