@@ -1,7 +1,15 @@
-// Pictures (PNG, JPEG, GIF, BMP) decoded to 32-bit pixels through SDL_image, after the size the
-// file declares has been checked: a hostile header cannot make the decoder allocate gigabytes.
+// Pictures (PNG, JPEG, GIF, BMP) decoded to 32-bit pixels, after the size the file declares has
+// been checked: a hostile header cannot make the decoder allocate gigabytes. PNG, JPEG and BMP go
+// through SDL_image; GIF through FFmpeg's decoder, because SDL_image's frees a pointer it never
+// allocated on some damaged files (found by the fuzz target).
 #include <SDL.h>
 #include <SDL_image.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
 
 #include <algorithm>
 #include <cstring>
@@ -113,10 +121,57 @@ bool IsDecodableSize(int64_t width, int64_t height) {
            width * height <= kMaxDecodedPixels;
 }
 
+namespace {
+
+// The first image of a GIF: the whole file is one packet for FFmpeg's decoder, which reads the
+// header and the first image from it.
+bool DecodeGif(const std::string& bytes, PicturePixels& out) {
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_GIF);
+    if (codec == nullptr || bytes.size() > size_t(INT32_MAX) - AV_INPUT_BUFFER_PADDING_SIZE) return false;
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    bool decoded = false;
+    if (context != nullptr && packet != nullptr && frame != nullptr) {
+        context->max_pixels = kMaxDecodedPixels;
+        if (avcodec_open2(context, codec, nullptr) == 0 && av_new_packet(packet, static_cast<int>(bytes.size())) == 0) {
+            std::memcpy(packet->data, bytes.data(), bytes.size());
+            if (avcodec_send_packet(context, packet) == 0) {
+                int got = avcodec_receive_frame(context, frame);
+                if (got == AVERROR(EAGAIN) && avcodec_send_packet(context, nullptr) == 0)
+                    got = avcodec_receive_frame(context, frame);
+                decoded = got == 0 && frame->format == AV_PIX_FMT_RGB32 && IsDecodableSize(frame->width, frame->height);
+            }
+        }
+    }
+    if (decoded) {
+        // AV_PIX_FMT_RGB32 is one native 0xAARRGGBB word a pixel, as PicturePixels keeps them.
+        out.width = frame->width;
+        out.height = frame->height;
+        out.pixels.resize(size_t(frame->width) * size_t(frame->height));
+        for (int y = 0; y < frame->height; ++y) {
+            uint32_t* to = out.pixels.data() + size_t(y) * size_t(frame->width);
+            std::memcpy(to, frame->data[0] + size_t(y) * size_t(frame->linesize[0]), size_t(frame->width) * 4);
+            for (int x = 0; x < frame->width; ++x) out.hasAlpha |= (to[x] >> 24) != 255;
+        }
+    }
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
+    return decoded;
+}
+
+}  // namespace
+
 bool DecodePictureBytes(const std::string& bytes, PicturePixels& out) {
     out = PicturePixels{};
     const PictureHeader header = ReadPictureHeader(bytes);
     if (header.format == PictureFormat::kUnknown || !IsDecodableSize(header.width, header.height)) return false;
+    if (header.format == PictureFormat::kGif) {
+        if (DecodeGif(bytes, out)) return true;
+        out = PicturePixels{};
+        return false;
+    }
     SDL_RWops* source = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (source == nullptr) return false;
     SDL_Surface* loaded = IMG_Load_RW(source, 1);
