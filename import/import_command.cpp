@@ -1,13 +1,10 @@
 // The import command and the scan's conversion of dropped song folders.
 #include "import/import_command.h"
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -179,33 +176,15 @@ int RunImportCommand(const std::string& root, const std::vector<std::string>& so
 int ImportDroppedSongs(const std::string& root, const std::function<void(int, int)>& progress) {
     const std::string base = root.empty() ? std::string(".") : root;
     const std::string data = base + "/data/";
-    std::vector<std::pair<std::string, std::string>> found;   // every song folder, its name
+    std::vector<std::pair<std::string, std::string>> songs;   // folder, its name
     for (const FolderEntry& category : ListFolder(data)) {
         if (!category.isFolder) continue;
         for (const FolderEntry& song : ListFolder(data + category.name)) {
-            if (song.isFolder) found.emplace_back(data + category.name + "/" + song.name, song.name);
+            if (!song.isFolder) continue;
+            const std::string folder = data + category.name + "/" + song.name;
+            if (IsDroppedSongFolder(InspectSongFolder(folder))) songs.emplace_back(folder, song.name);
         }
     }
-    // Every start-up looks into every song folder: one thread per core shares the listings.
-    std::vector<char> dropped(found.size(), 0);
-    {
-        std::atomic<size_t> next{0};
-        auto inspect = [&] {
-            for (size_t i = next++; i < found.size(); i = next++) {
-                const FolderCharts charts = InspectSongFolder(found[i].first);
-                dropped[i] = charts.community && !charts.own;
-            }
-        };
-        const size_t cores = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-        const size_t threads = std::min(cores, found.size() / 64 + 1);
-        std::vector<std::thread> pool;
-        for (size_t t = 1; t < threads; ++t) pool.emplace_back(inspect);
-        inspect();
-        for (std::thread& thread : pool) thread.join();
-    }
-    std::vector<std::pair<std::string, std::string>> songs;   // folder, its name
-    for (size_t i = 0; i < found.size(); ++i)
-        if (dropped[i]) songs.push_back(std::move(found[i]));
     if (songs.empty()) return 0;
     RemoveStaleStaging(base);
     int converted = 0;

@@ -231,9 +231,7 @@ FolderCharts InspectSongFolder(const std::string& folder) {
     if (dir == nullptr) return charts;
     while (const dirent* entry = ::readdir(dir)) {
         if (entry->d_type != DT_REG && entry->d_type != DT_UNKNOWN && entry->d_type != DT_LNK) continue;
-        const std::string name = entry->d_name;
-        if (EndsWithIgnoringCase(name, ".dat")) charts.own = true;
-        else if (EndsWithIgnoringCase(name, ".chart") || LowerAsciiText(name) == "notes.mid") charts.community = true;
+        NoteChartFileName(entry->d_name, charts);
     }
     ::closedir(dir);
     return charts;

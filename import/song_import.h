@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "library/folder_charts.h"
+
 struct SongImportResult {
     bool ok = false;
     int charts = 0;                  // .dat files written
@@ -20,13 +22,7 @@ struct SongImportResult {
 // folder holds none. Names compared without regard to ASCII case.
 std::string ChooseCommunityChartFile(const std::vector<std::string>& fileNames);
 
-// What charts a folder holds, from one listing: a community chart (ChooseCommunityChartFile finds
-// one) and a chart of our own (a file ending in ".dat", any case). The start-up scan asks this of
-// every song folder, so it reads the names only.
-struct FolderCharts {
-    bool community = false;
-    bool own = false;
-};
+// What charts a folder holds, from one listing of its names (library/folder_charts.h).
 FolderCharts InspectSongFolder(const std::string& folder);
 inline bool HoldsCommunityChart(const std::string& folder) { return InspectSongFolder(folder).community; }
 

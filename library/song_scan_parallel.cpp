@@ -16,6 +16,7 @@
 
 #include "kit/files.h"
 #include "kit/plain_file_batch.h"
+#include "library/folder_charts.h"
 #include "library/song_scan.h"
 #include "play/chart.h"
 #include "play/text_lines.h"
@@ -48,10 +49,7 @@ struct SongFolderListing {
     std::vector<ListedFile> files;
     std::vector<std::string> offsetFolders;
     bool hasTempName = false;
-    // A community chart (".chart", "notes.mid") and none of ours (".dat"): a song folder dropped in
-    // for the importer to convert. Judged as the importer judges it, on the names the listing gives.
-    bool communityChart = false;
-    bool ownChart = false;
+    FolderCharts charts;   // for the importer: was the folder dropped in to be converted?
 
     // The file a reader asks for: the exact name first, else the name without regard to ASCII case
     // (the first in byte order when several match). nullptr when the folder holds no such file.
@@ -84,14 +82,7 @@ void ListSongFolder(int fd, SongFolderListing& listing, std::vector<char>& buffe
             if (type == DT_DIR || type == DT_UNKNOWN) {
                 if (lower == "music" || lower == "movie") listing.offsetFolders.emplace_back(name);
             }
-            if (type == DT_REG || type == DT_UNKNOWN || type == DT_LNK) {
-                const std::string_view n(lower);
-                const auto endsWith = [&](std::string_view end) {
-                    return n.size() >= end.size() && n.substr(n.size() - end.size()) == end;
-                };
-                if (endsWith(".dat")) listing.ownChart = true;
-                else if (endsWith(".chart") || n == "notes.mid") listing.communityChart = true;
-            }
+            if (type == DT_REG || type == DT_UNKNOWN || type == DT_LNK) NoteChartFileName(name, listing.charts);
             bool plain = type == DT_REG;
             if (type == DT_UNKNOWN || type == DT_LNK) {
                 struct stat st {};
@@ -155,7 +146,7 @@ void ReadSong(int categoryFd, SongEntry& song, Worker& worker) {
     if (folderFd >= 0) {
         ListSongFolder(folderFd, listing, worker.listingBuffer, calls);
         RemoveStaleTemps(folderFd, listing, calls);
-        if (listing.communityChart && !listing.ownChart) ++worker.droppedSongFolders;
+        if (IsDroppedSongFolder(listing.charts)) ++worker.droppedSongFolders;
     }
     // Slot 0 conf.txt, 1..8 the cache files, 9..16 player 1's and 17..24 player 2's records.
     constexpr int kFiles = 1 + 3 * kFiveButtonChartCount;
