@@ -173,14 +173,14 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
-// The Japanese faces put "_" below their descent, where the rasteriser's box cuts it off: draw
-// each low line ourselves just under the baseline, over the glyph's advance.
+// The Japanese faces put "_" below their descent, where the rasteriser's box sometimes cuts it
+// off: draw each low line ourselves just under the baseline, over the glyph's advance.
 void DrawLowLines(TTF_Font* font, const std::string& line, std::vector<uint8_t>& mask, int w, int h, int top) {
     if (line.find('_') == std::string::npos) return;
     int advance = 0;
     if (TTF_GlyphMetrics(font, '_', nullptr, nullptr, nullptr, nullptr, &advance) != 0 || advance <= 0) return;
     const int thickness = std::max(1, TTF_FontHeight(font) / 16);
-    const int y0 = std::min(top + TTF_FontAscent(font) + 1, top + TTF_FontHeight(font) - thickness);
+    const int y0 = std::min(top + TTF_FontAscent(font) + 1, h - thickness);
     for (size_t pos = line.find('_'); pos != std::string::npos; pos = line.find('_', pos + 1)) {
         int x0 = 0;
         if (pos > 0 && TTF_SizeUTF8(font, line.substr(0, pos).c_str(), &x0, nullptr) != 0) continue;
@@ -190,7 +190,9 @@ void DrawLowLines(TTF_Font* font, const std::string& line, std::vector<uint8_t>&
     }
 }
 
-// Coverage of the text, one byte a pixel, lines stacked at the font's height.
+// Coverage of the text, one byte a pixel, lines stacked at the font's height. The picture reaches
+// down to the last line's lowest glyph: the faces draw descenders (g, j, p, q, y) several rows
+// below their nominal height, and a line's descenders reach into the next line's rows.
 bool RenderMask(TTF_Font* font, const FontSpec& spec, const std::string& text, std::vector<uint8_t>& mask, int& w,
                 int& h) {
     const std::vector<std::string> lines = SplitLines(text);
@@ -206,10 +208,14 @@ bool RenderMask(TTF_Font* font, const FontSpec& spec, const std::string& text, s
                                         : TTF_RenderUTF8_Solid(font, line.c_str(), white);
         SDL_Surface* argb = s != nullptr ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
         if (s != nullptr) SDL_FreeSurface(s);
-        if (argb != nullptr) w = std::max(w, argb->w);
         rendered.push_back(argb);
     }
     h = lineHeight * int(lines.size());
+    for (size_t i = 0; i < rendered.size(); ++i) {
+        if (rendered[i] == nullptr) continue;
+        w = std::max(w, rendered[i]->w);
+        h = std::max(h, int(i) * lineHeight + rendered[i]->h);
+    }
     if (w <= 0 || h <= 0) {
         for (SDL_Surface* s : rendered)
             if (s != nullptr) SDL_FreeSurface(s);
@@ -226,7 +232,7 @@ bool RenderMask(TTF_Font* font, const FontSpec& spec, const std::string& text, s
             uint8_t* out = mask.data() + size_t(y + int(i) * lineHeight) * size_t(w);
             for (int x = 0; x < s->w; ++x) {
                 const uint8_t a = uint8_t(row[x] >> 24);
-                out[x] = smooth ? a : (a >= 128 ? 255 : 0);
+                out[x] = std::max(out[x], smooth ? a : uint8_t(a >= 128 ? 255 : 0));
             }
         }
         SDL_UnlockSurface(s);

@@ -1,9 +1,12 @@
 // Text drawing and measuring with the installed Japanese fonts, and text entry with its byte limits
 // measured on the Shift_JIS form.
+#include <SDL.h>
+#include <SDL_ttf.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
+#include <vector>
 
 #include "kit/text_encoding.h"
 #include "tests/kit/frame_test_util.h"
@@ -120,6 +123,109 @@ TEST_F(TextTest, RegisteredFontFileServesItsFamilyName) {
     EXPECT_NE(ownWidth, fallbackWidth);
     KitUnregisterFontFile(file.c_str());
     EXPECT_EQ(KitTextWidthFont("WWWWiiii", font), fallbackWidth);
+    std::system(("rm -rf '" + dir + "'").c_str());
+}
+
+// The rows SDL_ttf itself inks for the text, from its own picture of the line: the first and the
+// last, counted from the top of that picture (where the kit draws at y).
+struct InkRows {
+    int first = -1;
+    int last = -1;
+};
+InkRows RowsInkedBySdlTtf(const std::string& path, int size, bool bold, bool smooth, const char* text) {
+    InkRows rows;
+    const bool started = TTF_WasInit() != 0;
+    if (!started && TTF_Init() != 0) return rows;
+    TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+    if (font != nullptr) {
+        if (bold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+        const SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* s = smooth ? TTF_RenderUTF8_Blended(font, text, white) : TTF_RenderUTF8_Solid(font, text, white);
+        SDL_Surface* argb = s != nullptr ? SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+        for (int y = 0; argb != nullptr && y < argb->h; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) + y * argb->pitch);
+            for (int x = 0; x < argb->w; ++x) {
+                const uint32_t alpha = row[x] >> 24;
+                if (smooth ? alpha > 0 : alpha >= 128) {
+                    if (rows.first < 0) rows.first = y;
+                    rows.last = y;
+                    break;
+                }
+            }
+        }
+        if (argb != nullptr) SDL_FreeSurface(argb);
+        if (s != nullptr) SDL_FreeSurface(s);
+        TTF_CloseFont(font);
+    }
+    if (!started) TTF_Quit();
+    return rows;
+}
+
+// Every font and size the screens use, with the file its face is drawn from: the default face and
+// "ＭＳ ゴシック" from fixed-pitch IPA Gothic, the HG faces from the proportional one (bold from
+// thickness 7 or the "UB" weight), the private caption face from its registered file.
+TEST_F(TextTest, DescendersKeepEveryInkedRowInEveryFontTheGameUses) {
+    const std::string gothic = "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf";
+    const std::string pgothic = "/usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf";
+    if (!PathExistsForTest(gothic) || !PathExistsForTest(pgothic)) GTEST_SKIP() << "IPA Gothic is not installed";
+    const std::string dir = frame_test::MakeTempFolder("descenders");
+    const std::string caption = dir + "/cinecaption227.ttf";
+    ASSERT_EQ(std::system(("cp '" + pgothic + "' '" + caption + "'").c_str()), 0);
+    ASSERT_TRUE(KitRegisterFontFile(caption.c_str()));
+    struct FontUse {
+        const char* face;   // nullptr: the default font set to this face
+        bool handle;
+        std::vector<int> sizes;
+        int thickness, type, edge;
+        std::string file;
+        bool bold;
+    };
+    const std::vector<FontUse> uses = {
+        {"", false, {6, 10, 12, 13, 14, 16, 18, 20, 24, 26, 28}, 6, 0, 1, gothic, false},
+        {"HG創英角ｺﾞｼｯｸUB", false, {10, 12}, 9, 2, 1, pgothic, true},
+        {"", true, {9, 13, 14, 15, 17, 20, 25, 28, 56}, 6, 2, 1, gothic, false},
+        {"", true, {9, 13, 14}, 30, 3, 1, gothic, true},
+        {"HGSｺﾞｼｯｸM", true, {13, 16}, 9, 3, 1, pgothic, true},
+        {"HG創英角ｺﾞｼｯｸUB", true, {16, 17, 20}, 9, 3, 1, pgothic, true},
+        {"しねきゃぷしょん", true, {35}, 9, 3, 1, caption, true},
+    };
+    constexpr int kX = 20, kY = 100;
+    for (const FontUse& use : uses) {
+        for (const int size : use.sizes) {
+            SCOPED_TRACE(std::string(use.face) + (use.handle ? " handle" : " default font") + " size " +
+                         std::to_string(size) + " type " + std::to_string(use.type));
+            KitClearScreen();
+            int font = -1;
+            if (use.handle) {
+                font = CreateFontToHandle(use.face, size, use.thickness, use.type, use.edge);
+                KitDrawTextFont(kX, kY, "gjpqy", KitColor(255, 255, 255), font, KitColor(0, 0, 0));
+            } else {
+                KitSetFontFace(use.face);
+                KitSetFontSize(size);
+                KitSetFontThickness(use.thickness);
+                KitSetFontType(use.type);
+                KitDrawText(kX, kY, "gjpqy", KitColor(255, 255, 255));
+            }
+            int first = -1, last = -1;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    if (ScreenPixel(x, y) != 0) {
+                        if (first < 0) first = y;
+                        last = y;
+                        break;
+                    }
+            const InkRows expected = RowsInkedBySdlTtf(use.file, size, use.bold, use.type >= 2, "gjpqy");
+            ASSERT_GE(expected.first, 0);
+            EXPECT_EQ(first, kY + expected.first);
+            EXPECT_EQ(last, kY + expected.last) << "rows lost at the bottom: " << kY + expected.last - last;
+            if (font != -1) KitFreeFont(font);
+        }
+    }
+    KitSetFontFace("");
+    KitSetFontSize(12);
+    KitSetFontThickness(6);
+    KitSetFontType(0);
+    KitUnregisterFontFile(caption.c_str());
     std::system(("rm -rf '" + dir + "'").c_str());
 }
 
