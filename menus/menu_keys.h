@@ -23,5 +23,5 @@ constexpr std::array<const char*, 6> kOptionScreenKeys = {"Right", "Left", "Up",
 constexpr std::array<const char*, 7> kSongInfoEditorKeys = {"Enter", "Backspace", "Delete", "Left",
                                                             "Right", "Home", "End"};
 
-// The help overlay answers the mouse only.
-constexpr std::array<const char*, 0> kHelpOverlayKeys = {};
+// The help overlay closes with Esc (SELECT stands in for it) or the right mouse button.
+constexpr std::array<const char*, 1> kHelpOverlayKeys = {"Esc"};

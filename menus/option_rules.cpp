@@ -72,8 +72,18 @@ bool ValidItem(int item) { return item >= 0 && item < kOptionItemCount; }
 
 }  // namespace
 
-bool PlayerNameAccepted(const std::string& utf8) {
-    return IsValidUtf8(utf8) && FitsCp932(utf8) && Utf8ToCp932(utf8).size() <= kPlayerNameMaxBytes;
+PlayerNameCheck CheckPlayerName(const std::string& utf8) {
+    if (!IsValidUtf8(utf8) || !FitsCp932(utf8)) return PlayerNameCheck::kNoShiftJisForm;
+    if (Utf8ToCp932(utf8).size() > kPlayerNameMaxBytes) return PlayerNameCheck::kTooLong;
+    return PlayerNameCheck::kAccepted;
+}
+
+const char* PlayerNameRefusalText(PlayerNameCheck check) {
+    switch (check) {
+        case PlayerNameCheck::kNoShiftJisForm: return "この文字は名前に使えません";
+        case PlayerNameCheck::kTooLong: return "名前は8文字まで(漢字・かなは4文字まで)です";
+        default: return "";
+    }
 }
 
 const char* OptionItemName(int item) {
@@ -169,7 +179,7 @@ std::string BindingNameText(const ButtonBinding& binding) {
 }
 
 OptionHelp OptionHelpLines(int item) {
-    if (item == kNameItem) return {"プレイヤーの名前(Shift_JISで8バイトまで)", "Enterで入力を始め、Enterで決定、Escで取り消し"};
+    if (item == kNameItem) return {"プレイヤーの名前(8文字まで、漢字・かなは4文字まで)", "Enterで入力を始め、Enterで決定、Escで取り消し"};
     return ValidItem(item) ? Items()[item].help : OptionHelp{};
 }
 

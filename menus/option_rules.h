@@ -35,10 +35,15 @@ std::string BindingValueText(const ButtonBinding& binding);   // "%d%d": value t
 std::string BindingNameText(const ButtonBinding& binding);
 
 // The player's name (conf/set.conf), an item of its own after the seq.conf slots, on the page of
-// the other settings. It is typed: at most 8 bytes in Shift_JIS, every character with a Shift_JIS form.
+// the other settings. It is typed: at most 8 bytes in Shift_JIS (8 letters, or 4 kanji or kana),
+// every character with a Shift_JIS form.
 constexpr int kNameItem = kOptionItemCount;
 constexpr int kPlayerNameMaxBytes = 8;
-bool PlayerNameAccepted(const std::string& utf8);
+enum class PlayerNameCheck { kAccepted, kNoShiftJisForm, kTooLong };
+PlayerNameCheck CheckPlayerName(const std::string& utf8);
+inline bool PlayerNameAccepted(const std::string& utf8) { return CheckPlayerName(utf8) == PlayerNameCheck::kAccepted; }
+// The note that says why a typed name was refused ("" when it was not).
+const char* PlayerNameRefusalText(PlayerNameCheck check);
 
 struct OptionHelp {
     const char* line1 = "";

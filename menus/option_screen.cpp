@@ -36,7 +36,7 @@ struct OptionVisit {
     OptionValues values{};
     Bindings bindings{};
     std::string name;             // the player's name, UTF-8
-    std::string nameNote;         // why a typed character was refused, shown under the rows
+    std::string nameNote;         // why a typed character was refused, shown in place of the help
     bool edit = false;
     int font = -1;
     int changesInARow = 0;
@@ -143,9 +143,11 @@ void DrawRows(const OptionVisit& visit, int page, const RowsLook& look) {
     KitSetBlend(kKitBlendNone, 0);
 }
 
+// A refused name's note takes the first help line's place, in red, so it covers no row.
 void DrawHelp(const OptionVisit& visit, int item) {
     const OptionHelp help = OptionHelpLines(item);
-    DrawCentred(320, 420, help.line1, KitColor(255, 255, 255), visit.font);
+    if (visit.nameNote.empty()) DrawCentred(320, 420, help.line1, KitColor(255, 255, 255), visit.font);
+    else DrawCentred(320, 420, visit.nameNote, KitColor(255, 110, 110), visit.font);
     DrawCentred(320, 440, help.line2, KitColor(255, 255, 255), visit.font);
 }
 
@@ -165,11 +167,14 @@ int CurrentRowY() {
 }
 
 // Typing the name: the row's value cell shows the text and a caret; a character without a
-// Shift_JIS form, or one past 8 bytes, is refused at once. Enter keeps the name, Esc the old one.
+// Shift_JIS form, or one past 8 bytes, is refused at once and the help says why. Enter keeps the
+// name, Esc the old one.
 void RunNameEntry(OptionVisit& visit) {
     // Typed letters are letters here: no controller function stands in for a key.
     const KitKeyAliasScope aliases(kKitAliasNone);
-    const int input = KitMakeTextInput(kPlayerNameMaxBytes, 1, 0, 0);
+    // The input itself takes more than a name may hold, so that a name grown too long reaches
+    // this screen, which refuses it with a word instead of dropping letters silently.
+    const int input = KitMakeTextInput(4 * kPlayerNameMaxBytes, 1, 0, 0);
     KitSetInputText(input, visit.name.c_str());
     KitActivateTextInput(input);
     std::string accepted = visit.name;
@@ -185,12 +190,13 @@ void RunNameEntry(OptionVisit& visit) {
         }
         const std::string typed = KitGetInputText(input);
         if (typed != accepted) {
-            if (PlayerNameAccepted(typed)) {
+            const PlayerNameCheck check = CheckPlayerName(typed);
+            if (check == PlayerNameCheck::kAccepted) {
                 accepted = typed;
                 visit.nameNote.clear();
             } else {
                 KitSetInputText(input, accepted.c_str());
-                visit.nameNote = "Shift_JISで表せない文字は使えません";
+                visit.nameNote = PlayerNameRefusalText(check);
             }
         }
         DrawOptionFrame(visit);
@@ -202,11 +208,6 @@ void RunNameEntry(OptionVisit& visit) {
         if ((KitNow() - startMs) % 800 < 400) {
             const int caretX = textX + KitTextWidthFont(before.c_str(), visit.font);
             KitDrawBox(caretX, y - 17, caretX + 1, y - 3, TextGrey(), 1);
-        }
-        if (!visit.nameNote.empty()) {
-            // Just above the value cell, over the row before it while the note shows.
-            KitDrawBox(320, y - 42, 590, y - 22, KitColor(30, 10, 20), 1);
-            DrawCentred(455, y - 39, visit.nameNote, KitColor(255, 120, 120), visit.font);
         }
         KitPresent();
     }

@@ -212,20 +212,21 @@ void RunSongInfoEditor(GameRecords& game, const SelectEntry& entry, int chartCod
 
 namespace {
 
-// Below the five topics: starting and leaving (START and SELECT stand in for Enter and Esc), and
-// how the overlay itself closes.
+// Below the five topics: starting and leaving (START and SELECT stand in for Enter and Esc), the
+// practice set-up, and how the overlay itself closes.
 void DrawHelpAdditions(const SongSelectFonts& fonts) {
     const std::string start = std::string("　　") + kPromptConfirm + "で決定、" + kPromptBack + "で戻る";
-    const char* const lines[2][2] = {{"・決定 / 戻る", start.c_str()}, {"・この画面を閉じる", "　　マウスの右ボタン"}};
-    for (int i = 0; i < 2; ++i) {
+    const std::string close = std::string("　　") + kPromptBack + "、またはマウスの右ボタン";
+    const char* const lines[3][2] = {{"・決定 / 戻る", start.c_str()},
+                                     {"・練習モード", "　　キーボードのTキーもしくはコントローラーのWAILING"},
+                                     {"・この画面を閉じる", close.c_str()}};
+    for (int i = 0; i < 3; ++i) {
         KitDrawTextFont(60, 230 + 30 * i, lines[i][0], KitColor(255, 200, 255), fonts.small);
         KitDrawTextFont(60, 245 + 30 * i, lines[i][1], KitColor(255, 255, 255), fonts.small);
     }
 }
 
-}  // namespace
-
-void RunHelpOverlay(const GameRecords& game, const SongSelectFonts& fonts) {
+void DrawHelp(const GameRecords& game, const SongSelectFonts& fonts) {
     static const char* const kLines[5][2] = {
         {"・Guitar,Bassパートの切り替え", "　　キーボードのYキーもしくはコントローラーのYボタン"},
         {"・難易度の切り替え", "　　キーボードのBキーもしくはコントローラーのBボタン"},
@@ -233,15 +234,31 @@ void RunHelpOverlay(const GameRecords& game, const SongSelectFonts& fonts) {
         {"・ソート", "　　キーボードの←→キーもしくはコントローラーの上下ピック"},
         {"・オプション画面", "　　キーボードのPキーもしくはコントローラーのPボタン"},
     };
+    DrawFrozenBackground(game.ScreenSnapshot, 235);
+    KitDrawTextFont(60, 60, "【操作方法】", KitColor(100, 100, 255), fonts.small);
+    for (int i = 0; i < 5; ++i) {
+        KitDrawTextFont(60, 80 + 30 * i, kLines[i][0], KitColor(255, 200, 255), fonts.small);
+        KitDrawTextFont(60, 95 + 30 * i, kLines[i][1], KitColor(255, 255, 255), fonts.small);
+    }
+    DrawHelpAdditions(fonts);
+}
+
+}  // namespace
+
+void RunHelpOverlay(const GameRecords& game, const SongSelectFonts& fonts) {
+    // Esc (SELECT stands in for it here) closes on its press; a key held when the overlay opens
+    // counts only once released.
+    bool escWasDown = KitKeyDown(KitKey::Esc) != 0;
+    bool closing = false;
     while (KitPumpMessages() == 0) {
         if ((KitMouseButtons() & kKitMouseRight) != 0) break;
-        DrawFrozenBackground(game.ScreenSnapshot, 235);
-        KitDrawTextFont(60, 60, "【操作方法】", KitColor(100, 100, 255), fonts.small);
-        for (int i = 0; i < 5; ++i) {
-            KitDrawTextFont(60, 80 + 30 * i, kLines[i][0], KitColor(255, 200, 255), fonts.small);
-            KitDrawTextFont(60, 95 + 30 * i, kLines[i][1], KitColor(255, 255, 255), fonts.small);
-        }
-        DrawHelpAdditions(fonts);
+        const bool escDown = KitKeyDown(KitKey::Esc) != 0;
+        if (escDown && !escWasDown) closing = true;
+        escWasDown = escDown;
+        // The song select reads Esc as held: it returns only once the key is up, or it would
+        // leave to the title as well.
+        if (closing && !escDown) break;
+        DrawHelp(game, fonts);
         KitPresent();
     }
 }

@@ -105,6 +105,7 @@ void ReadSelectInput(SongSelectState& state, const Bindings& bindings) {
     in.funcB = IsFunctionDown(bindings, kFuncB) != 0;
     in.funcY = IsFunctionDown(bindings, kFuncY) != 0;
     in.funcP = IsFunctionDown(bindings, kFuncP) != 0;
+    in.funcWailing = IsFunctionDown(bindings, kFuncWailing) != 0;
     in.pick = IsFunctionDown(bindings, kFuncPickUp) != 0 ? 2 : IsFunctionDown(bindings, kFuncPickDown) != 0 ? 1 : 0;
     KitMousePos(&state.mouseX, &state.mouseY);
 }
@@ -232,7 +233,8 @@ bool StartPlay(SongSelectState& state, int& sceneId, PlaySelection& selection, G
     return false;
 }
 
-// The practice set-up over the select (T, or the PRACTICE button); true when a practice starts.
+// The practice set-up over the select (T or WAILING, or the PRACTICE button); true when a practice
+// starts.
 bool OpenPractice(SongSelectState& state, int& sceneId, PlaySelection& selection, GameRecords& game) {
     const SelectEntry& entry = state.list[state.cursor];
     const std::string& title = game.library.categories[entry.categoryIndex].songs[entry.songIndex].title;
@@ -331,7 +333,9 @@ void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selectio
             StartPlay(state, sceneId, selection, game);
             break;
         }
-        if (SelectKeyDown(kSelectPractice)) {
+        // WAILING counts when it is struck, not while held: a guitar held tilted would open the
+        // set-up again each time it closes.
+        if (SelectKeyDown(kSelectPractice) || Pressed(in.funcWailing, before.funcWailing)) {
             if (OpenPractice(state, sceneId, selection, game)) break;
             continue;
         }

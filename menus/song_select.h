@@ -47,6 +47,7 @@ struct SongSelectFonts {
 struct SelectInput {
     bool up = false, down = false, right = false, left = false, keyB = false, keyY = false, keyP = false;
     bool funcR = false, funcG = false, funcB = false, funcY = false, funcP = false;
+    bool funcWailing = false;   // opens the practice set-up, as T does
     int pick = 0;   // 2 PICK(UP), 1 PICK(DOWN), 0 none
 };
 

@@ -261,10 +261,13 @@ int DrawTopBar(const SongSelectState& state) {
     KitDrawImage(0, 0, im.editButton[1], 1);
     KitDrawImage(60, 0, im.optionButton[1], 1);
     KitDrawImage(135, 0, im.helpButton[1], 1);
-    // The practice entry, with its key: text on a plate the size of the other buttons.
-    const bool overPractice = state.mouseY >= 0 && state.mouseY < 10 && state.mouseX >= 215 && state.mouseX < 290;
-    KitDrawBox(218, 0, 290, 11, overPractice ? KitColor(255, 200, 80) : KitColor(60, 40, 10), 1);
-    KitDrawTextScaled(222, 0, 0.75, 0.85, "PRACTICE (T)", overPractice ? KitColor(0, 0, 0) : KitColor(255, 210, 90));
+    // The practice entry, with its key and its controller stand-in: text squeezed onto a plate the
+    // height of the other buttons, up to the hint line.
+    const bool overPractice = state.mouseY >= 0 && state.mouseY < 10 && state.mouseX >= 215 && state.mouseX < 296;
+    KitDrawBox(218, 0, 296, 11, overPractice ? KitColor(255, 200, 80) : KitColor(60, 40, 10), 1);
+    const char* const label = "PRACTICE  T / WAILING";
+    const double squeeze = std::min(0.75, 72.0 / std::max(1, KitTextWidth(label)));
+    KitDrawTextScaled(221, 0, squeeze, 0.85, label, overPractice ? KitColor(0, 0, 0) : KitColor(255, 210, 90));
     if (overPractice) return 4;
     if (state.mouseY >= 10 || state.mouseY < 0 || state.mouseX < 0) return 0;
     if (state.mouseX < 65) {

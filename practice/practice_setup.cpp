@@ -1,9 +1,11 @@
 // The practice set-up overlay: rows chosen with Up and Down, changed with Left and Right, Enter on
-// START plays, Esc goes back to the song select.
+// START plays, Esc goes back to the song select. The controller's stand-ins work as in the other
+// menus: R and G for Up and Down, the pick for Left and Right, START and SELECT for Enter and Esc.
 #include "practice/practice_setup.h"
 
 #include <algorithm>
 
+#include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "play/chart_load.h"
 
@@ -31,6 +33,9 @@ void StepPracticeRow(PracticeSetup& setup, PracticeRow row, int32_t direction, i
 }
 
 namespace {
+
+// What to press: each keyboard key with its controller stand-in, as the other menus name them.
+constexpr const char* kPracticeSetupPrompt = "↑↓ / R G 項目  ←→ / ピック 変更  Enter / START 開始  Esc / SELECT 戻る";
 
 bool Pressed(int key, bool& wasDown) {
     const bool down = KitKeyDown(key) != 0;
@@ -69,7 +74,7 @@ void DrawSetup(const PracticeSetup& setup, const PracticeRange& range, int row, 
     KitSetFontSize(14);
     KitDrawText(150, 326, (BarRangeText(range) + "   " + RangeTimeText(range)).c_str(), KitColor(120, 220, 255));
     KitSetFontSize(12);
-    KitDrawText(150, 354, "\xE2\x86\x91\xE2\x86\x93 choose  \xE2\x86\x90\xE2\x86\x92 change  Enter: start  Esc: back", grey);
+    KitDrawText(150, 354, kPracticeSetupPrompt, grey);
 }
 
 }  // namespace
@@ -90,11 +95,22 @@ bool RunPracticeSetup(PracticeChoices& choices, int categoryIndex, int songIndex
     PracticeSetup& setup = choices.byChart[key];
     setup.firstBar = std::clamp(setup.firstBar, 1, barCount);
     if (setup.lastBar > barCount) setup.lastBar = barCount;
+    // The song select keeps R, G and the pick for itself; here they move through the rows.
+    const KitKeyAliasScope aliases(kKitAliasAll);
     int row = kRowStart;
     // Keys held when the overlay opens (the one that opened it) do not act until released.
     bool up = true, down = true, left = true, right = true, enter = true, esc = true;
     while (KitPumpMessages() == 0) {
-        if (Pressed(KitKey::Esc, esc)) return false;
+        if (Pressed(KitKey::Esc, esc)) {
+            // The song select reads Esc as held: returning while it is still down would leave
+            // the song select as well.
+            while (KitKeyDown(KitKey::Esc) != 0 && KitPumpMessages() == 0) {
+                DrawSetup(setup, MakePracticeRange(view.chart, view.geometry, setup.firstBar, setup.lastBar), row,
+                          titleUtf8, backdrop);
+                KitPresent();
+            }
+            return false;
+        }
         if (Pressed(KitKey::Up, up)) row = (row + kPracticeRowCount - 1) % kPracticeRowCount;
         if (Pressed(KitKey::Down, down)) row = (row + 1) % kPracticeRowCount;
         if (Pressed(KitKey::Left, left)) StepPracticeRow(setup, static_cast<PracticeRow>(row), -1, barCount);

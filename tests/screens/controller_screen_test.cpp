@@ -474,3 +474,73 @@ TEST(PauseScreen, ClassicContinueIsJudgedAsWithoutThePause) {
     EXPECT_NE(paused.output.find("pause: continue after 1500 ms"), std::string::npos) << paused.output;
     EXPECT_EQ(resultLine(paused.output), resultLine(plain.output));
 }
+
+namespace {
+
+// Joypad button presses, each two frames down, from frame onwards, 6 frames apart; frame moves on.
+std::string PadPresses(long& frame, int button, int times = 1) {
+    std::string s;
+    for (int i = 0; i < times; ++i, frame += 6)
+        s += FrameLine(frame, "pad down " + std::to_string(button)) + FrameLine(frame + 2, "pad up " + std::to_string(button));
+    return s;
+}
+
+}  // namespace
+
+// The practice set-up with the joypad alone: WAILING opens it over the song select, R and G move
+// through its rows, the pick changes a value, START plays; SELECT held for a while goes back to the
+// song select (not on to the title), where START then starts a play.
+TEST(PracticeController, JoypadOpensSetsUpAndLeavesThePracticeSetUp) {
+    const std::string root = sh::MakeProgramFolder("controller-practice");
+    BindJoypad(root);
+    long frame = 120;
+    std::string script = FrameLine(5, "pad down 8") + FrameLine(7, "pad up 8");   // title: START
+    script += FrameLine(100, "pad down 10") + FrameLine(103, "pad up 10");         // WAILING
+    script += PadPresses(frame, 1, 5);    // R five times: from START up to SPEED
+    script += PadPresses(frame, 7, 2);    // PICK(DOWN) twice: 75% -> 85%
+    script += PadPresses(frame, 2, 5);    // G five times: back to START
+    script += PadPresses(frame, 8);       // START: the practice starts
+    sh::RunOptions run;
+    run.script = script;
+    run.maxFrames = frame + 30;
+    const sh::RunResult practice = sh::RunGameHeadless(root, run);
+    ASSERT_EQ(practice.exitCode, 0) << practice.output;
+    EXPECT_NE(practice.output.find("PracticeSelection 1 0 9 speed 85 "), std::string::npos) << practice.output;
+
+    sh::RunOptions back;
+    back.script = FrameLine(5, "pad down 8") + FrameLine(7, "pad up 8") + FrameLine(100, "pad down 10") +
+                  FrameLine(103, "pad up 10") + FrameLine(130, "pad down 9") + FrameLine(140, "pad up 9") +
+                  FrameLine(170, "pad down 8") + FrameLine(173, "pad up 8");
+    back.maxFrames = 200;
+    const sh::RunResult left = sh::RunGameHeadless(root, back);
+    ASSERT_EQ(left.exitCode, 0) << left.output;
+    EXPECT_EQ(left.output.find("PracticeSelection"), std::string::npos) << left.output;
+    EXPECT_NE(left.output.find("PlaySelection 1 0 9"), std::string::npos) << "SELECT left the song select\n"
+                                                                          << left.output;
+}
+
+// The help overlay closes with SELECT (Esc) as well as the right mouse button, and SELECT held for
+// a while closes only the overlay: the song select stays, and START then starts a play.
+TEST(HelpOverlay, SelectClosesItAndTheSongSelectStays) {
+    const std::string root = sh::MakeProgramFolder("controller-help");
+    BindJoypad(root);
+    sh::RunOptions run;
+    run.script = FrameLine(5, "pad down 8") + FrameLine(7, "pad up 8") + "100 mouse move 170 5\n110 mouse down left\n" +
+                 "111 mouse up left\n112 mouse move 300 300\n" + FrameLine(130, "pad down 9") +
+                 FrameLine(140, "pad up 9") + FrameLine(170, "pad down 8") + FrameLine(173, "pad up 8");
+    run.maxFrames = 200;
+    run.captureFrames = "125,160";
+    const sh::RunResult result = sh::RunGameHeadless(root, run);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    // The overlay's heading "【操作方法】" in (100, 100, 255) at (60, 60).
+    auto heading = [&result](long frame) {
+        const sh::Picture p = sh::LoadPicture(sh::CapturePath(result, frame));
+        int n = 0;
+        for (int y = 58; y < 80; ++y)
+            for (int x = 58; x < 160; ++x) n += p.ok() && p.at(x, y) == 0x6464FF;
+        return n;
+    };
+    EXPECT_GT(heading(125), 20) << "the help overlay did not open";
+    EXPECT_EQ(heading(160), 0) << "SELECT did not close the help overlay";
+    EXPECT_NE(result.output.find("PlaySelection 1 0 9"), std::string::npos) << result.output;
+}
