@@ -35,6 +35,20 @@ struct KeyPress {
     }
 };
 
+// SELECT stands in for F where F skips a phase: Esc, which SELECT also stands in for, means nothing
+// in the waiting states.
+struct SelectPress {
+    const Bindings& bindings;
+    bool wasDown;
+    explicit SelectPress(const Bindings& b) : bindings(b), wasDown(IsFunctionDown(b, kFuncSelect) != 0) {}
+    bool Pressed() {
+        const bool down = IsFunctionDown(bindings, kFuncSelect) != 0;
+        const bool pressed = down && !wasDown;
+        wasDown = down;
+        return pressed;
+    }
+};
+
 struct DelayVisit {
     DelayVisit(int32_t& sound, int32_t& controller, const Settings& s, const Bindings& b)
         : soundDelay(sound), controllerDelay(controller), settings(s), bindings(b),
@@ -102,6 +116,7 @@ DelayStep RunWaiting(DelayVisit& visit, DelayPhase phase) {
     if (!one) visit.workingSoundDelayMs = visit.soundDelay;
     KeyPress enter(KitKey::Enter);
     KeyPress skip(kKeyF);
+    SelectPress select(visit.bindings);
     while (KitPumpMessages() == 0) {
         DrawTimeZeroField(visit.View(Images()), visit.phase);
         DrawWaitingTexts(phase);
@@ -111,7 +126,8 @@ DelayStep RunWaiting(DelayVisit& visit, DelayPhase phase) {
             KitClearScreen();
             return one ? DelayStep::kPhaseOneRunning : DelayStep::kPhaseTwoRunning;
         }
-        if (skip.Pressed()) {
+        const bool skipKey = skip.Pressed();
+        if (select.Pressed() || skipKey) {
             KitWait(kTransitionMs);
             return one ? DelayStep::kPhaseTwoWaiting : DelayStep::kLeave;
         }
@@ -162,6 +178,8 @@ void UpdatePhase(DelayVisit& visit, DelayPhase phase, int32_t scrollPx, int32_t 
 
 DelayStep RunPhase(DelayVisit& visit, DelayPhase phase) {
     const bool one = phase == DelayPhase::kControllerDelay;
+    // Phase two picks by itself, so the pick is free to stand in for Left and Right as in the menus.
+    const KitKeyAliasScope aliases(one ? KitKeyAliasGroups() : kKitAliasAll);
     const DelayStep running = one ? DelayStep::kPhaseOneRunning : DelayStep::kPhaseTwoRunning;
     KeyPress save(KitKey::Enter);
     KeyPress discard(kKeyF);

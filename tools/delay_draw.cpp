@@ -123,14 +123,14 @@ void DrawWaitingTexts(DelayPhase phase) {
                                "Enterキーで調整を開始します。", "この項目を飛ばし、音の調整に移る場合はfキー"};
         const int ys[] = {120, 150, 180, 230};
         DrawLines(lines, ys, 4);
-        DrawPromptLine((std::string(kPromptConfirm) + " 開始  F 飛ばす").c_str());
+        DrawPromptLine((std::string(kPromptConfirm) + " 開始  F / SELECT 飛ばす").c_str());
     } else {
         const char* lines[] = {"音の反応の遅延を調整します。", "ノーツが判定線の上へ来たタイミングで音が鳴るように、",
                                "←→キーで調整してください", "Enterキーで調整を開始します。",
                                "この項目を飛ばし、設定を終了する場合は「f」キー"};
         const int ys[] = {120, 150, 180, 210, 250};
         DrawLines(lines, ys, 5);
-        DrawPromptLine((std::string(kPromptConfirm) + " 開始  F 飛ばす").c_str());
+        DrawPromptLine((std::string(kPromptConfirm) + " 開始  F / SELECT 飛ばす").c_str());
     }
 }
 
@@ -150,7 +150,9 @@ void DrawRunningTexts(DelayPhase phase, int32_t soundDelayMs) {
     KitDrawTextFormat(kTextX, 210, White(), "現在の値:　%d ms", soundDelayMs);
     KitDrawText(kTextX, 260, "Enterキーで保存して終了", White());
     KitDrawText(kTextX, 280, "「f」キーで保存せずに終了", White());
-    DrawPromptLine((std::string("←→ 調整 (Shift 10 ms)  ") + kPromptConfirm + " 保存  F 保存しない").c_str());
+    // The step of Shift has a line of its own: the prompt line must stay clear of the field.
+    KitDrawText(kTextX, 233, "(Shiftキーを押しながらで10 msずつ)", White());
+    DrawPromptLine((std::string(kPromptSides) + " 調整  " + kPromptConfirm + " 保存  F / SELECT 保存しない").c_str());
 }
 
 void DrawRunningField(const DelayView& view, const DelayPhaseState& state, int32_t scrollPx, int32_t elapsedMs) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "menus/settings.h"
 #include "play/chart.h"
 #include "play/chart_parse.h"
 #include "tests/screens/screen_harness.h"
@@ -241,6 +242,43 @@ TEST(DelayConfigScreen, PhaseTwoArrowsWithShiftStopAtTheEnds) {
         const DelayOutcome out = ReadOutcome(run);
         EXPECT_EQ(out.avDelay, c.avDelay) << c.name << run.output;
         EXPECT_EQ(out.timing, 10) << c.name;   // the default TIMING, untouched
+    }
+}
+
+// The joypad alone: SELECT skips a phase as F does, and in phase two, which picks by itself, the
+// pick moves the sound delay as Left and Right do (PICK(UP) down, PICK(DOWN) up, one a frame).
+TEST(DelayConfigScreen, JoypadSkipsWithSelectAndMovesTheSoundDelayWithThePick) {
+    auto padTap = [](int frame, int button) {
+        return std::to_string(frame) + " pad down " + std::to_string(button) + "\n" + std::to_string(frame + 2) +
+               " pad up " + std::to_string(button) + "\n";
+    };
+    // Joypad buttons 1 .. 10 for R G B Y P, PICK(UP), PICK(DOWN), START, SELECT, WAILING.
+    Bindings pad{};
+    for (int f = 0; f < kFunctionCount; ++f) pad[f] = ButtonBinding{1 << (4 + f), 1};
+    struct Case {
+        const char* name;
+        std::string script;
+        int avDelay;
+    };
+    const Case cases[] = {
+        // SELECT skips phase one, START starts phase two, PICK(DOWN) held 50 frames, START saves.
+        {"pick-down", padTap(kWaitingFrame, 9) + padTap(140, 8) + "161 pad down 7\n211 pad up 7\n" + padTap(240, 8), 62},
+        // PICK(UP) held 5 frames lowers it by 5.
+        {"pick-up", padTap(kWaitingFrame, 9) + padTap(140, 8) + "161 pad down 6\n166 pad up 6\n" + padTap(240, 8), 7},
+        // SELECT skips both phases: nothing changes.
+        {"select-select", padTap(kWaitingFrame, 9) + padTap(140, 9), 12},
+    };
+    for (const Case& c : cases) {
+        const std::string root = ProgramFolder(std::string("delay-joypad-") + c.name);
+        sh::WriteText(root + "/conf/seq.conf", "AVDELAY=12\r\n");
+        sh::WriteText(root + "/conf/key.conf", FormatBindingsText(pad));
+        const sh::RunResult run = RunDelayConfig(root, c.script, "400", 600);
+        ASSERT_EQ(run.exitCode, 0) << c.name << run.output;
+        EXPECT_FALSE(sh::Exists(sh::CapturePath(run, 400))) << c.name << ": the joypad did not end the screen";
+        const DelayOutcome out = ReadOutcome(run);
+        EXPECT_EQ(out.avDelay, c.avDelay) << c.name << run.output;
+        EXPECT_EQ(out.timing, 10) << c.name;
+        EXPECT_EQ(SeqValue(root, "AVDELAY"), std::to_string(c.avDelay)) << c.name;
     }
 }
 
