@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "app/prompts.h"
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
@@ -38,6 +41,7 @@ struct OptionVisit {
     std::string name;             // the player's name, UTF-8
     std::string nameNote;         // why a typed character was refused, shown in place of the help
     bool edit = false;
+    bool typing = false;          // the name is being typed
     int font = -1;
     int changesInARow = 0;
 };
@@ -153,10 +157,37 @@ void DrawHelp(const OptionVisit& visit, int item) {
 
 int CurrentItem() { return OptionPageItems(g_memory.page)[g_memory.cursorRow[g_memory.page]]; }
 
+// What the keys do now, under the heading: browsing moves through rows and pages and Enter starts
+// editing the row (or its capture, calibration or typing); editing turns the value and Enter ends
+// it; a name being typed takes Enter and Esc from the keyboard only.
+void DrawKeyLegend(const OptionVisit& visit, int item) {
+    const char* enterAction = visit.edit                 ? "編集終了"
+                              : IsBindingItem(item)      ? "割り当て"
+                              : item == kDelayConfigItem ? "調整開始"
+                              : item == kNameItem        ? "名前入力"
+                                                         : "編集開始";
+    std::vector<std::string> lines;
+    if (visit.typing) {
+        lines = {"Enter 決定", "Esc 取り消し"};
+    } else {
+        if (!visit.edit) lines.push_back(std::string(kPromptCursor) + " 項目");
+        lines.push_back(std::string(kPromptSides) + (visit.edit ? " 値の変更" : " ページ"));
+        lines.push_back(std::string(kPromptConfirm) + " " + enterAction);
+        lines.push_back(std::string(kPromptBack) + " 終了");
+    }
+    KitSetFontSize(12);
+    KitSetBlend(kKitBlendAlpha, 150);
+    KitDrawBox(2, 55, 142, 59 + 14 * static_cast<int>(lines.size()), KitColor(0, 0, 0), 1);
+    KitSetBlend(kKitBlendNone, 0);
+    for (size_t i = 0; i < lines.size(); ++i)
+        KitDrawText(6, 58 + 14 * static_cast<int>(i), lines[i].c_str(), KitColor(235, 235, 245));
+}
+
 void DrawOptionFrame(const OptionVisit& visit) {
     DrawOptionBase(g_memory.page);
     DrawRows(visit, g_memory.page, RowsLook{});
     DrawHelp(visit, CurrentItem());
+    DrawKeyLegend(visit, CurrentItem());
 }
 
 // The bottom edge of the current row, whose value cell shows a typed name.
@@ -181,6 +212,7 @@ void RunNameEntry(OptionVisit& visit) {
     const int32_t startMs = KitNow();
     const int y = CurrentRowY();
     KitSetTextInputRect(320, y - 20, 270, 20);
+    visit.typing = true;
     while (KitPumpMessages() == 0) {
         const int state = KitTextInputState(input);
         if (state == 2) break;
@@ -212,6 +244,7 @@ void RunNameEntry(OptionVisit& visit) {
         KitPresent();
     }
     visit.nameNote.clear();
+    visit.typing = false;
     KitActivateTextInput(-1);
     KitFreeTextInput(input);
 }

@@ -174,3 +174,30 @@ TEST(OptionCapture, KeysByTableIndexEscCancelsHeldKeysWait) {
 }
 
 }  // namespace
+
+// The name holds 8 Shift_JIS bytes: 8 letters or half-width kana, 4 kanji or kana; a longer name
+// and a character without a Shift_JIS form are told apart, each with its own note.
+TEST(PlayerName, LengthCountsShiftJisBytesAndRefusalsSayWhy) {
+    struct Case {
+        const char* utf8;
+        PlayerNameCheck check;
+    };
+    const Case cases[] = {
+        {"", PlayerNameCheck::kAccepted},
+        {"ABCDEFGH", PlayerNameCheck::kAccepted},
+        {"ABCDEFGHI", PlayerNameCheck::kTooLong},
+        {"田中太郎", PlayerNameCheck::kAccepted},
+        {"田中太郎A", PlayerNameCheck::kTooLong},
+        {"ABCDEF田中", PlayerNameCheck::kTooLong},
+        {"ｱｲｳｴｵｶｷｸ", PlayerNameCheck::kAccepted},
+        {"A☃", PlayerNameCheck::kNoShiftJisForm},
+        {"\xff", PlayerNameCheck::kNoShiftJisForm},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CheckPlayerName(c.utf8), c.check) << c.utf8;
+        EXPECT_EQ(PlayerNameAccepted(c.utf8), c.check == PlayerNameCheck::kAccepted) << c.utf8;
+    }
+    EXPECT_STREQ(PlayerNameRefusalText(PlayerNameCheck::kAccepted), "");
+    EXPECT_STRNE(PlayerNameRefusalText(PlayerNameCheck::kTooLong), "");
+    EXPECT_STRNE(PlayerNameRefusalText(PlayerNameCheck::kTooLong), PlayerNameRefusalText(PlayerNameCheck::kNoShiftJisForm));
+}

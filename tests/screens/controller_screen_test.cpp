@@ -360,26 +360,51 @@ std::string IntoNameRow() {
 }  // namespace
 
 // NAME on the last option page: typed text up to 8 Shift_JIS bytes, a character without a
-// Shift_JIS form refused; the save choice writes it to conf/set.conf.
+// Shift_JIS form refused, and so is text that would make the name longer (not cut silently); each
+// refusal is said in red in the help frame, over no row. The save choice writes the name to
+// conf/set.conf. Beside the rows a legend names the keys of browsing and of typing.
 TEST(NameOption, TypedNameIsRefusedWhereItMustBeAndSavedToSetConf) {
     const std::string root = sh::MakeProgramFolder("controller-name", {false, true});
     sh::RunOptions run;
-    run.script = IntoNameRow() + Press(400, "Enter") + "410 text Ab\n420 text 名前\n430 text ☃\n440 text xyzwv\n" +
-                 Press(450, "Enter") + Press(480, "Esc") + Press(540, "Enter");
+    run.script = IntoNameRow() + Press(400, "Enter") + "410 text Ab\n420 text 名前\n430 text ☃\n440 text xy\n" +
+                 "450 text 田\n" + Press(460, "Enter") + Press(480, "Esc") + Press(540, "Enter");
     run.maxFrames = 640;
-    run.captureFrames = "435,470";
+    run.captureFrames = "395,405,435,445,455";
     const sh::RunResult result = sh::RunGameHeadless(root, run);
     ASSERT_EQ(result.exitCode, 0) << result.output;
-    // "Ab名前xy": A b, 名 (96 BC), 前 (91 4F), x y: eight bytes; the snowman and "zwv" were refused.
+    // "Ab名前xy": A b, 名 (96 BC), 前 (91 4F), x y: eight bytes; the snowman and 田 were refused.
     EXPECT_EQ(sh::ReadText(root + "/conf/set.conf"), "NewVer=Fretmania VX\r\nName=Ab\x96\xbc\x91\x4fxy");
-    // While typing, the refusal is said in red just above the name's value cell (the last of the
-    // page's 14 rows, 20 pixels apart: bottom edge at y 400).
-    const sh::Picture typing = sh::LoadPicture(sh::CapturePath(result, 435));
-    ASSERT_TRUE(typing.ok());
-    int red = 0;
-    for (int y = 358; y < 378; ++y)
-        for (int x = 320; x < 590; ++x) red += (typing.at(x, y) >> 16) > 200 && ((typing.at(x, y) >> 8) & 255) < 160;
-    EXPECT_GT(red, 100) << "no refusal note";
+    // Red in the help frame (95, 410)-(545, 470); none over the row above the name's (the last of
+    // the page's 14 rows, 20 pixels apart: bottom edge at y 400).
+    auto red = [&result](long frame, int x1, int y1, int x2, int y2) {
+        const sh::Picture p = sh::LoadPicture(sh::CapturePath(result, frame));
+        EXPECT_TRUE(p.ok()) << frame;
+        int n = 0;
+        for (int y = y1; p.ok() && y < y2; ++y)
+            for (int x = x1; x < x2; ++x) n += (p.at(x, y) >> 16) > 200 && ((p.at(x, y) >> 8) & 255) < 160;
+        return n;
+    };
+    EXPECT_EQ(red(405, 100, 414, 540, 436), 0) << "a refusal note before anything was refused";
+    EXPECT_GT(red(435, 100, 414, 540, 436), 100) << "no note for a character without a Shift_JIS form";
+    EXPECT_EQ(red(435, 320, 358, 590, 378), 0) << "the note covers the row above";
+    EXPECT_EQ(red(445, 100, 414, 540, 436), 0) << "the note stayed after an accepted character";
+    EXPECT_GT(red(455, 100, 414, 540, 436), 100) << "no note for a name grown past 8 bytes";
+    EXPECT_EQ(red(455, 320, 358, 590, 378), 0) << "the note covers the row above";
+    // The legend under the heading, light text on a dark box: while browsing (four lines) and
+    // while typing (two).
+    auto legendRows = [&result](long frame) {
+        const sh::Picture p = sh::LoadPicture(sh::CapturePath(result, frame));
+        int rows = 0;
+        for (int y = 55; p.ok() && y < 125; ++y) {
+            bool lit = false;
+            for (int x = 4; x < 140 && !lit; ++x) lit = p.at(x, y) == 0xEBEBF5;
+            rows += lit;
+        }
+        return rows;
+    };
+    EXPECT_GT(legendRows(395), 30) << "no key legend while browsing";
+    EXPECT_GT(legendRows(405), 12) << "no key legend while typing";
+    EXPECT_LT(legendRows(405), legendRows(395));
 }
 
 namespace {
