@@ -15,6 +15,7 @@
 #include "classic/classic_screens.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
 #include "play/chart_load.h"
 #include "play/lane_shuffle.h"
@@ -202,9 +203,14 @@ void WaitForEnter() {
     while (KitPumpMessages() == 0 && KitKeyDown(KitKey::Enter) == 0) KitPresent();
 }
 
-void ShowResult(const ClassicJudgeState& judge) {
+void ShowResult(const ClassicJudgeState& judge, const PlaySelection& selection, const GameRecords& game) {
+    const SongEntry& song = game.library.categories[selection.categoryIndex].songs[selection.songIndex];
+    ClassicResultChart chart;
+    chart.titleUtf8 = song.title.empty() ? FileNameToUtf8(song.folderName) : song.title;
+    chart.chartCode = selection.chartCode;
+    chart.level = song.levels[selection.chartCode];
     const int32_t* c = judge.counts;
-    ShowClassicResult(c[0], c[1], c[2], c[3], c[4], judge.maxCombo, judge.score);
+    ShowClassicResult(chart, c[0], c[1], c[2], c[3], c[4], judge.maxCombo, judge.score);
     const ClassicResultNumbers numbers =
         ComputeClassicResult(ClassicCounts{c[0], c[1], c[2], c[3], c[4], judge.maxCombo, judge.score});
     KitDebugPrint("classic result: perfect %d great %d good %d poor %d miss %d maxcombo %d score %lld", c[0], c[1], c[2],
@@ -242,7 +248,7 @@ void RunClassicPlay(const PlaySelection& selection, int& sceneId, GameRecords& g
     } else if (end != LoopEnd::kEscape) {
         state.judge.maxCombo = std::max(state.judge.maxCombo, state.judge.combo);
         const int32_t* c = state.judge.counts;
-        if (c[0] + c[1] + c[2] + c[3] + c[4] > 0) ShowResult(state.judge);
+        if (c[0] + c[1] + c[2] + c[3] + c[4] > 0) ShowResult(state.judge, selection, game);
         if (end != LoopEnd::kWindowClosed) WaitForEnter();
     }
     LeaveClassicPlay(state, sceneId);

@@ -14,6 +14,13 @@ int32_t CumulativeShare(int64_t part, int64_t total) {
 
 }  // namespace
 
+std::string ClassicChartLabel(int32_t chartCode) {
+    static const char* const kDifficulties[3] = {"BASIC", "ADVANCED", "EXTREME"};
+    static const char* const kParts[3] = {"GUITAR", "BASS", "OPEN"};
+    if (chartCode < 0 || chartCode > 8) return "";
+    return std::string(kDifficulties[chartCode / 3]) + " / " + kParts[chartCode % 3];
+}
+
 ClassicResultNumbers ComputeClassicResult(const ClassicCounts& c) {
     ClassicResultNumbers r;
     const int64_t t = c.total();

@@ -22,5 +22,8 @@ struct ClassicResultNumbers {
 // counts.total() must be above 0.
 ClassicResultNumbers ComputeClassicResult(const ClassicCounts& counts);
 
+// The chart as the result names it: difficulty and part, "EXTREME / OPEN" for code 8.
+std::string ClassicChartLabel(int32_t chartCode);
+
 // Spaces before n in a field of w + 1 digits: w - trunc(log10 n), w for 0, never below 0.
 std::string ClassicLeadSpaces(int64_t n, int w);

@@ -10,8 +10,14 @@
 void RunClassicSongSelect(int& sceneId, PlaySelection& selection, GameRecords& game);
 // Scene 6: plays the classic chart of the selection; always leaves SceneId 2.
 void RunClassicPlay(const PlaySelection& selection, int& sceneId, GameRecords& game);
+// The song and chart a classic result names.
+struct ClassicResultChart {
+    std::string titleUtf8;
+    int32_t chartCode = 0;   // 0 .. 8
+    int32_t level = 0;
+};
 // The one-frame classic result: draws and presents it, and returns.
-void ShowClassicResult(int32_t perfect, int32_t great, int32_t good, int32_t poor, int32_t miss, int32_t maxCombo,
-                       int64_t score);
+void ShowClassicResult(const ClassicResultChart& chart, int32_t perfect, int32_t great, int32_t good, int32_t poor,
+                       int32_t miss, int32_t maxCombo, int64_t score);
 // --chart-info FILE --classic: the chart as written, as JSON on standard output; 1 on an error.
 int RunClassicChartInfo(const std::string& file, int speedTenths);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/prompts.h"
 #include "app/shared_helpers.h"
 #include "classic/classic_screens.h"
 #include "classic/classic_select_rules.h"
@@ -141,9 +140,7 @@ void DrawChartPanel(const ClassicSelectState& state, const GameRecords& game, co
 
 // What to press, in two lines under the chart panel (the list fills the right side).
 void DrawClassicSelectHint() {
-    const std::string lines[2] = {
-        std::string(kPromptCursor) + " 選曲   " + kPromptConfirm + " 決定   " + kPromptBack + " 戻る",
-        "R パート   G 難易度   (コントローラーは R / G + ピック)"};
+    const std::string lines[2] = {kClassicSelectHint[0], kClassicSelectHint[1]};
     KitSetFontSize(12);
     KitSetBlend(kKitBlendAlpha, 170);
     KitDrawBox(0, 442, 346, 480, KitColor(0, 0, 0), 1);

@@ -27,6 +27,13 @@ struct ClassicListEntry {
 // hasClassic[c][s] tells whether song s of category c qualifies.
 std::vector<ClassicListEntry> BuildClassicList(const std::vector<std::vector<bool>>& hasClassic);
 
+// What to press, in two lines: each group is "keyboard / controller action", the keyboard's letter
+// keys named as keys (the controller's R and G are neck buttons, held with the pick).
+constexpr const char* kClassicSelectHint[2] = {
+    "↑↓ / R G 選曲   Enter / START 決定   Esc / SELECT 戻る",
+    "Rキー / R+ピック パート   Gキー / G+ピック 難易度",
+};
+
 // The list's scroll: 35 pixels a row, moving 5 pixels a drawn frame towards 0.
 constexpr int kClassicRowPitch = 35;
 constexpr int kClassicScrollStep = 5;

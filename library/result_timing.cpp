@@ -13,9 +13,9 @@ namespace {
 
 constexpr int kKeyT = 0x14;   // DirectInput scan code of T
 
-// The panel's place in the lower half of the screen.
-constexpr int kLeft = 40, kRight = 600, kTop = 282, kBottom = 470;
-constexpr int kPlotLeft = 60, kPlotRight = 580, kPlotTop = 312, kPlotBottom = 420;
+// The panel's place in the lower half of the screen, ending above the prompt line (y 462 on).
+constexpr int kLeft = 40, kRight = 600, kTop = 282, kBottom = 458;
+constexpr int kPlotLeft = 60, kPlotRight = 580, kPlotTop = 308, kPlotBottom = 412;
 
 int XOfMs(const TimingPanel& p, double ms) {
     const double edge = p.histogram.edgeMs > 0 ? p.histogram.edgeMs : 1;

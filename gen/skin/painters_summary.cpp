@@ -50,7 +50,9 @@ void PaintClassicResultBackground(cairo_t* cr, const SkinImage& image) {
     }
     Panel(cr, 36, 36, 204, 204, kGold, 0.6);
     Panel(cr, 56, 232, 360, 222, Rgb8(230, 130, 60), 0.8);
-    cairo_rectangle(cr, 66, 366, 340, 1);
+    // The divider runs between the score (y 370, 28 pixels) and the skill line (y 417), where no
+    // text of the screen reaches.
+    cairo_rectangle(cr, 66, 407, 340, 1);
     SetColour(cr, kGold, 0.45);
     cairo_fill(cr);
     const Font font{"DejaVu Sans", 34, true, true};

@@ -1,6 +1,8 @@
 // Classic song select rules: the list order, the R and G keys and the chart-fixing rule.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "classic/classic_select_rules.h"
 
 namespace {
@@ -69,3 +71,27 @@ TEST(ClassicSelect, ListWalksCategoriesFromTheLast) {
 }
 
 }  // namespace
+
+// The hint names each action's keyboard key and controller button apart, keyboard first: a letter
+// key is written as a key ("Rキー"), so the neck buttons R and G are never read as the keys R and G.
+TEST(ClassicSelect, HintGroupsNameTheKeyThenTheControllerButton) {
+    int groups = 0;
+    for (const char* line : kClassicSelectHint) {
+        const std::string text = line;
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find("   ", start);
+            if (end == std::string::npos) end = text.size();
+            const std::string group = text.substr(start, end - start);
+            start = end + 3;
+            ++groups;
+            const size_t slash = group.find(" / ");
+            ASSERT_NE(slash, std::string::npos) << "no keyboard / controller pair in \"" << group << "\"";
+            const std::string key = group.substr(0, slash);
+            const bool named = key == "↑↓" || key == "←→" || key == "Enter" || key == "Esc" ||
+                               (key.size() > 3 && key.compare(key.size() - 3, 3, "キー") == 0);
+            EXPECT_TRUE(named) << "\"" << key << "\" is not named as a keyboard key";
+        }
+    }
+    EXPECT_EQ(groups, 5);
+}
