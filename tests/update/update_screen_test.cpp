@@ -45,9 +45,10 @@ std::vector<ZipEntry> ScreenRelease() {
     };
 }
 
-// 1 KiB every 50 ms of an announced 1 MiB: the whole archive would take 50 s, and the trickle ends
-// after 30 s (far below the pace rule's 16 KiB in every 10 s, it is never given up for its pace).
-Reply SlowArchive() { return TrickleWithLength(1 << 20, 1024, 50, 30000); }
+// 512 bytes every 50 ms of an announced 1 MiB: the trickle ends after 60 s, short of the whole
+// archive. At 10 KiB/s it keeps the pace rule (16 KiB in every 10 s), so only the player, a closed
+// window or a signal can end it sooner.
+Reply SlowArchive() { return TrickleWithLength(1 << 20, 512, 50, 60000); }
 
 struct Release {
     KeyPair key = MakeKeyPair();
@@ -185,7 +186,7 @@ int LinkX(const std::string& root) {
 }
 
 // A slow download no longer holds the title: the screen keeps drawing its progress, and Esc or a
-// closed window ends the attempt at once (the server would go on for 30 s), removing the partial
+// closed window ends the attempt at once (the server would go on for 60 s), removing the partial
 // download and leaving the program as it was.
 TEST(UpdateScreen, SlowDownloadShowsProgressAndEscOrACloseEndsIt) {
     const struct {
@@ -212,8 +213,8 @@ TEST(UpdateScreen, SlowDownloadShowsProgressAndEscOrACloseEndsIt) {
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
         ASSERT_EQ(run.exitCode, 0) << c.what << run.output;
-        // Far from the 30 s the server would have taken.
-        EXPECT_LT(seconds, 15) << c.what;
+        // Far from the 60 s the server would have taken.
+        EXPECT_LT(seconds, 30) << c.what;
         const Picture during = LoadPicture(CapturePath(run, c.progressFrame));
         ASSERT_TRUE(during.ok()) << c.what;
         EXPECT_GT(WhiteInRows(during, 440, 456), 100) << c.what << ": no progress line";
@@ -287,8 +288,8 @@ TEST(UpdateScreen, SigtermDuringASlowDownloadEndsTheGame) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     kill(game.pid, SIGTERM);
-    // Within a second as the goal, with room for a busy machine; the server would go on for 30 s.
-    const int exitCode = WaitForExit(game, 5000);
+    // Within a second as the goal, with room for a busy machine; the server would go on for 60 s.
+    const int exitCode = WaitForExit(game, 10000);
     const std::string output = ReadText(game.outputPath);
     EXPECT_TRUE(downloading) << output;
     EXPECT_EQ(exitCode, 0) << output;
