@@ -88,8 +88,9 @@ TEST(ClassicSelect, HintGroupsNameTheKeyThenTheControllerButton) {
             const size_t slash = group.find(" / ");
             ASSERT_NE(slash, std::string::npos) << "no keyboard / controller pair in \"" << group << "\"";
             const std::string key = group.substr(0, slash);
+            const std::string suffix = "キー";
             const bool named = key == "↑↓" || key == "←→" || key == "Enter" || key == "Esc" ||
-                               (key.size() > 3 && key.compare(key.size() - 3, 3, "キー") == 0);
+                               (key.size() > suffix.size() && key.compare(key.size() - suffix.size(), suffix.size(), suffix) == 0);
             EXPECT_TRUE(named) << "\"" << key << "\" is not named as a keyboard key";
         }
     }

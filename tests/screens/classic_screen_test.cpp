@@ -294,6 +294,47 @@ TEST(ClassicScreens, AChartThatCannotBeLoadedIsReportedAndTheSelectComesBack) {
     }
 }
 
+// The result names the song (here its folder, the song having no title) and the chart, shows one
+// prompt (no white keyboard-only line at the bottom), and the background's divider crosses no
+// text row.
+TEST(ClassicScreens, ResultNamesTheChartShowsOnePromptAndTheDividerCrossesNoText) {
+    const std::string root = MakeLaidOutFolder("classic-result-look");
+    WriteSong(root, "Zz Extra/Only Open", "ExtO3=9\r\n", "ExtO3", "bpm=120\r\nnote=k4k4;\r\n");
+    sh::RunOptions options;
+    options.extraArgs = {"--play", "Zz Extra/Only Open", "--chart", "ExtO3"};
+    options.script = KeyPress(650, "Enter");
+    options.captureFrames = "600";
+    options.maxFrames = 800;
+    const sh::RunResult run = sh::RunGameHeadless(root, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(FindResultLine(run.output).found) << run.output;
+    const sh::Picture result = sh::LoadPicture(sh::CapturePath(run, 600));
+    ASSERT_TRUE(result.ok());
+    auto white = [](uint32_t c) { return c == 0xFFFFFF; };
+    EXPECT_GT(CountPixels(result, 250, 138, 602, 166, white), 40) << "the song is not named";
+    EXPECT_GT(CountPixels(result, 250, 166, 602, 190, [](uint32_t c) { return c == 0xF0C8A0; }), 30)
+        << "the chart is not named";
+    EXPECT_EQ(CountPixels(result, 300, 452, 640, 480, white), 0) << "a second, keyboard-only prompt";
+    // Divider rows of the background: a one-pixel line across the panel, brighter than both
+    // neighbouring rows.
+    const sh::Picture background = sh::LoadPicture(sh::ContentDir() + "/img/classic_result_bg.png");
+    ASSERT_TRUE(background.ok());
+    auto brightness = [&background](int x, int y) {
+        const uint32_t c = background.at(x, y);
+        return static_cast<int>((c >> 16 & 255) + (c >> 8 & 255) + (c & 255));
+    };
+    int dividers = 0;
+    for (int y = 240; y < 450; ++y) {
+        int line = 0;
+        for (int x = 70; x < 400; ++x)
+            line += brightness(x, y) > brightness(x, y - 1) + 20 && brightness(x, y) > brightness(x, y + 1) + 20;
+        if (line < 300) continue;
+        ++dividers;
+        EXPECT_EQ(CountPixels(result, 70, y - 1, 400, y + 2, white), 0) << "the divider at y " << y << " crosses text";
+    }
+    EXPECT_GE(dividers, 1) << "no divider found in the background";
+}
+
 TEST(ClassicScreens, DirectStartPlaysAClassicStemAndEndsAfterTheResult) {
     const std::string root = MakeLaidOutFolder("classic-direct");
     sh::RunOptions options;

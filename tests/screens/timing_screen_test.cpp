@@ -228,6 +228,15 @@ TEST(TimingScreen, ResultPanelOffersTheMeanAndTAppliesIt) {
         for (int x = 270; x < 287; ++x) earlyBar += near(result.at(x, y), 240, 240, 240) ? 1 : 0;
     }
     EXPECT_GT(band, 3000) << "no PERFECT band";
+    // The panel ends above the prompt line's box (y 462 on): before the prompt shows (counter
+    // below 99) the rows from 460 down are the bare background.
+    const sh::Picture early = sh::LoadPicture(sh::CapturePath(run, (resultFrame / 10 + 3) * 10));
+    const sh::Picture backplay = sh::LoadPicture(sh::ContentDir() + "/img/backplay.png");
+    ASSERT_TRUE(early.ok() && backplay.ok());
+    int darkened = 0;
+    for (int y = 460; y < 480; ++y)
+        for (int x = 40; x < 600; ++x) darkened += early.at(x, y) != backplay.at(x, y) ? 1 : 0;
+    EXPECT_EQ(darkened, 0) << "the timing panel reaches the prompt line's rows";
     EXPECT_GT(lateBar, 100) << "no bar of the late picks";
     EXPECT_EQ(earlyBar, 0) << "a bar where no pick was";
 
@@ -249,12 +258,12 @@ TEST(TimingScreen, ResultPanelOffersTheMeanAndTAppliesIt) {
     EXPECT_NE(conf.find("TIMING=" + std::to_string(expectedTiming) + "\r\n"), std::string::npos) << conf;
     EXPECT_NE(conf.find("DARK=1\r\n"), std::string::npos) << conf;
     EXPECT_NE(conf.find("SPEED=2\r\n"), std::string::npos) << conf;
-    // The offer line before, the applied line after: the text row at y 446..466 changes.
+    // The offer line before, the applied line after: the text row at y 434..452 changes.
     const sh::Picture before = sh::LoadPicture(sh::CapturePath(run, resultFrame + 105));
     const sh::Picture after = sh::LoadPicture(sh::CapturePath(run, resultFrame + 120));
     ASSERT_TRUE(before.ok() && after.ok());
     int changed = 0;
-    for (int y = 444; y < 468; ++y)
+    for (int y = 430; y < 456; ++y)
         for (int x = 100; x < 540; ++x) changed += before.at(x, y) != after.at(x, y) ? 1 : 0;
     EXPECT_GT(changed, 200) << "the offer did not turn into the applied line";
 }
