@@ -229,6 +229,7 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
     if (second != nullptr) panels[1] = PreparePanel(*second, 2, game, fonts);
     KeepFinishedPlay(first, 1, game);
     const HistoryPanel historyPanel = MakeHistoryPanel(game, first);
+    KitDebugPrint("history: %d plays of the chart", historyPanel.playCount);
 
     for (int i = 0; i < panelCount; ++i) {
         const ResultPanel& p = panels[i];

@@ -124,8 +124,8 @@ TEST(SongFinder, RandomSongIsAnotherSong) {
     }
 }
 
-// Two automatic plays of a demo chart: each is kept in conf/history.txt, and the second result
-// screen counts two plays (the digits of "PLAYS 2" beside the title differ from the first's).
+// An automatic play of a demo chart with one play of it in the history already: the new play is
+// added after it, and the result screen counts two plays of the chart.
 TEST(PlayHistory, EveryFinishedPlayIsKeptAndCounted) {
     const std::string root = sh::MakeProgramFolder("finder-history");
     sh::WriteText(root + "/conf/seq.conf", FormatSettingsText([] {
@@ -133,6 +133,9 @@ TEST(PlayHistory, EveryFinishedPlayIsKeptAndCounted) {
                       s.AUTO = 3;
                       return s;
                   }()));
+    const std::string earlier = "20261101120000\t9\t5000\t5000\t1\t0\t0\t0\t0\t1\t1\t0\t"
+                                "Plektora%20Classics/Circuit%20Breaker\r\n";
+    sh::WriteText(root + "/conf/history.txt", earlier);
     // Enter, held from just after the last note, leaves the result as soon as it is allowed.
     Settings s;
     const ChartContext chart =
@@ -144,16 +147,15 @@ TEST(PlayHistory, EveryFinishedPlayIsKeptAndCounted) {
     sh::RunOptions options;
     options.script = "play " + std::to_string(last + 400) + " key down Enter\n";
     options.extraArgs = {"--play", "Plektora Classics/Circuit Breaker", "--chart", "NovG5"};
-    options.captureFrames = "every:30";
-    std::string lines;
-    for (int run = 0; run < 2; ++run) {
-        const sh::RunResult result = sh::RunGameHeadless(root, options);
-        ASSERT_EQ(result.exitCode, 0) << result.output;
-        lines = sh::ReadText(root + "/conf/history.txt");
-    }
+    options.captureFrames = "every:60";
+    const sh::RunResult result = sh::RunGameHeadless(root, options);
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    const std::string lines = sh::ReadText(root + "/conf/history.txt");
+    EXPECT_EQ(lines.substr(0, earlier.size()), earlier);
+    EXPECT_NE(result.output.find("history: 2 plays of the chart"), std::string::npos) << result.output;
     std::regex line("(\\d{14})\t9\t\\d+\t0\t\\d+\t0\t0\t0\t\\d+\t\\d+\t1\t3\tPlektora%20Classics/Circuit%20Breaker\r\n");
     const auto begin = std::sregex_iterator(lines.begin(), lines.end(), line);
-    EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 2) << lines;
+    EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 1) << lines;
 }
 
 }  // namespace
