@@ -4,6 +4,7 @@
 // The music files are made in a temporary folder that is removed at the end.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -32,8 +33,15 @@ bool MakeMusic(const std::string& folder, const std::string& extension) {
                                       44100, 2, kFiveMinutes);
 }
 
+double ThreadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
 struct RestFigures {
     double worstFrameMs = 0;
+    double worstFrameCpuMs = 0;      // the game thread's own processor time (the machine may be busy)
     int32_t startAfterRestMs = -1;   // from the 1.5 s rest to the start
 };
 
@@ -66,10 +74,12 @@ int main() {
         // Rest until the preview has played for half a second, then the cursor moves on.
         while (true) {
             const Clock::time_point frameStart = Clock::now();
+            const double cpuStart = ThreadCpuMs();
             const int32_t now = nowMs();
             UpdateSongPreview(preview, song, folder, 5000, now - moveMs, now);
             const double workMs = std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
             figure.worstFrameMs = std::max(figure.worstFrameMs, workMs);
+            figure.worstFrameCpuMs = std::max(figure.worstFrameCpuMs, ThreadCpuMs() - cpuStart);
             if (preview.started && figure.startAfterRestMs < 0) figure.startAfterRestMs = preview.startedAtMs - moveMs - 1500;
             if (preview.started && now - preview.startedAtMs > 500) break;
             if (now - moveMs > 10000) break;   // never started: reported as -1
@@ -80,15 +90,17 @@ int main() {
     }
     DropSongPreview(preview);
     std::printf("preview of 5-minute music, 20 rests at 60 Hz\n");
-    std::printf("%-4s %5s %22s %26s\n", "file", "rests", "worst frame work (ms)", "start after 1.5 s rest (ms)");
+    std::printf("%-4s %5s %24s %22s %28s\n", "file", "rests", "worst frame work (wall ms)", "worst frame CPU (ms)",
+                "start after the 1.5 s rest (ms)");
     for (int f = 0; f < 3; ++f) {
-        double worst = 0;
+        double worst = 0, worstCpu = 0;
         int32_t latest = -1;
         for (const RestFigures& r : figures[f]) {
             worst = std::max(worst, r.worstFrameMs);
+            worstCpu = std::max(worstCpu, r.worstFrameCpuMs);
             latest = std::max(latest, r.startAfterRestMs);
         }
-        std::printf("%-4s %5zu %22.3f %26d\n", kFormats[f], figures[f].size(), worst, latest);
+        std::printf("%-4s %5zu %24.3f %22.3f %28d\n", kFormats[f], figures[f].size(), worst, worstCpu, latest);
     }
     std::filesystem::remove_all(root);
     return 0;

@@ -528,6 +528,7 @@ struct StreamWorker {
     std::condition_variable finished;        // a job ended (headless runs wait for it)
     std::deque<std::shared_ptr<StreamJob>> queue;
     std::map<int, std::shared_ptr<StreamJob>> jobs;   // by handle, until the sound is freed
+    std::vector<std::shared_ptr<const SoundPcm>> released;   // freed sounds' samples, let go here
     std::thread thread;
     bool stop = false;
     ~StreamWorker() {
@@ -624,13 +625,19 @@ void StreamWorkerLoop() {
     StreamWorker& w = Streams();
     while (true) {
         std::shared_ptr<StreamJob> job;
+        std::vector<std::shared_ptr<const SoundPcm>> released;
         {
             std::unique_lock<std::mutex> lock(w.mutex);
-            w.wake.wait(lock, [&w] { return w.stop || !w.queue.empty(); });
+            w.wake.wait(lock, [&w] { return w.stop || !w.queue.empty() || !w.released.empty(); });
             if (w.stop) return;
-            job = w.queue.front();
-            w.queue.pop_front();
+            released.swap(w.released);
+            if (!w.queue.empty()) {
+                job = w.queue.front();
+                w.queue.pop_front();
+            }
         }
+        released.clear();
+        if (job == nullptr) continue;
         RunStreamJob(*job);
         std::lock_guard<std::mutex> lock(w.mutex);
         w.finished.notify_all();
@@ -654,14 +661,23 @@ void StopStreamWorker() {
     w.stop = false;
 }
 
-// Forgets the job of a freed sound and stops its decoding.
-void CancelStream(int sound) {
+// Forgets the job of a freed sound and stops its decoding; false when the sound was not streamed.
+bool CancelStream(int sound) {
     StreamWorker& w = Streams();
     std::lock_guard<std::mutex> lock(w.mutex);
     const auto it = w.jobs.find(sound);
-    if (it == w.jobs.end()) return;
+    if (it == w.jobs.end()) return false;
     it->second->cancelled = true;
     w.jobs.erase(it);
+    return true;
+}
+
+void FreeOnStreamWorker(std::shared_ptr<const SoundPcm> pcm) {
+    StreamWorker& w = Streams();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    if (!w.thread.joinable() || w.stop) return;   // freed here after all
+    w.released.push_back(std::move(pcm));
+    w.wake.notify_all();
 }
 
 }  // namespace
@@ -902,7 +918,7 @@ int32_t KitSoundLength(int sound) {
 }
 
 void KitFreeSound(int sound) {
-    CancelStream(sound);
+    const bool streamed = CancelStream(sound);
     AudioState& a = Audio();
     std::shared_ptr<const SoundPcm> released;  // freed after the lock, away from the callback
     {
@@ -912,6 +928,9 @@ void KitFreeSound(int sound) {
         released = std::move(it->second.pcm);
         a.sounds.erase(it);
     }
+    // Giving a five-minute song's pages back takes milliseconds: a streamed sound (the preview,
+    // freed while the player browses) is freed on the worker instead.
+    if (streamed) FreeOnStreamWorker(std::move(released));
 }
 
 namespace kitint {

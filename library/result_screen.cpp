@@ -48,9 +48,13 @@ struct ResultFonts {
 };
 
 // The chart's plays from the history, shown beside the title: how often and the latest five.
+struct HistoryCell {
+    std::string text;   // "MM/DD rate%"
+    bool clear = true;
+};
 struct HistoryPanel {
     int32_t playCount = 0;
-    std::vector<std::string> lines;
+    std::vector<HistoryCell> latest;
 };
 
 int64_t LocalStampNow() {
@@ -71,12 +75,10 @@ HistoryPanel MakeHistoryPanel(const GameRecords& game, const ChartContext& chart
     HistoryPanel panel;
     panel.playCount = plays.playCount;
     for (const PlayRecord& p : plays.latest) {
-        const int64_t s = p.stamp;
-        char line[64];
-        std::snprintf(line, sizeof line, "%02d/%02d %02d:%02d %6.2f%% %s", static_cast<int>(s / 100000000 % 100),
-                      static_cast<int>(s / 1000000 % 100), static_cast<int>(s / 10000 % 100),
-                      static_cast<int>(s / 100 % 100), p.rateHundredths / 100.0, p.clear != 0 ? "CLEAR" : "FAILED");
-        panel.lines.push_back(line);
+        char text[40];
+        std::snprintf(text, sizeof text, "%02d/%02d %6.2f%%", static_cast<int>(p.stamp / 100000000 % 100),
+                      static_cast<int>(p.stamp / 1000000 % 100), p.rateHundredths / 100.0);
+        panel.latest.push_back({text, p.clear != 0});
     }
     return panel;
 }
@@ -184,12 +186,14 @@ void DrawPanel(const ResultPanel& panel, int counter, const GameRecords& game, c
     }
 }
 
-// In the band beside the title, right of it.
+// In the band right of the title, under the "MUSIC" line: the count, then the latest plays in two
+// columns, newest first (a failed play in red).
 void DrawHistoryPanel(const HistoryPanel& panel, const ResultFonts& fonts) {
-    const uint32_t grey = KitColor(200, 200, 210);
-    KitDrawTextFontFormat(466, 182, KitColor(255, 220, 120), fonts.countEdged, "PLAYS %d", panel.playCount);
-    for (size_t i = 0; i < panel.lines.size(); ++i) {
-        KitDrawTextFont(466, 196 + 14 * static_cast<int>(i), panel.lines[i].c_str(), grey, fonts.count);
+    KitDrawTextFontFormat(464, 225, KitColor(255, 220, 120), fonts.countEdged, "PLAYS %d", panel.playCount);
+    for (size_t i = 0; i < panel.latest.size(); ++i) {
+        const int cell = static_cast<int>(i) + 1;
+        const uint32_t colour = panel.latest[i].clear ? KitColor(210, 210, 220) : KitColor(255, 110, 110);
+        KitDrawTextFont(464 + 88 * (cell % 2), 225 + 14 * (cell / 2), panel.latest[i].text.c_str(), colour, fonts.count);
     }
 }
 

@@ -124,8 +124,8 @@ TEST(SongFinder, RandomSongIsAnotherSong) {
     }
 }
 
-// An automatic play of a demo chart with one play of it in the history already: the new play is
-// added after it, and the result screen counts two plays of the chart.
+// An automatic play of a demo chart with earlier plays in the history: the new play is added after
+// them, and the result screen counts the plays of the chart.
 TEST(PlayHistory, EveryFinishedPlayIsKeptAndCounted) {
     const std::string root = sh::MakeProgramFolder("finder-history");
     sh::WriteText(root + "/conf/seq.conf", FormatSettingsText([] {
@@ -133,8 +133,13 @@ TEST(PlayHistory, EveryFinishedPlayIsKeptAndCounted) {
                       s.AUTO = 3;
                       return s;
                   }()));
-    const std::string earlier = "20261101120000\t9\t5000\t5000\t1\t0\t0\t0\t0\t1\t1\t0\t"
-                                "Plektora%20Classics/Circuit%20Breaker\r\n";
+    std::string earlier;
+    for (const char* play : {"20261101120000\t9\t5000\t5000\t1\t0\t0\t0\t0\t1\t1\t0\t",
+                             "20261102120000\t9\t5000\t2500\t1\t0\t0\t0\t9\t1\t0\t0\t",
+                             "20261103120000\t11\t5000\t9000\t1\t0\t0\t0\t0\t1\t1\t0\t",
+                             "20261104120000\t9\t5000\t7525\t1\t0\t0\t0\t0\t1\t1\t0\t"}) {
+        earlier += std::string(play) + "Plektora%20Classics/Circuit%20Breaker\r\n";
+    }
     sh::WriteText(root + "/conf/history.txt", earlier);
     // Enter, held from just after the last note, leaves the result as soon as it is allowed.
     Settings s;
@@ -152,7 +157,8 @@ TEST(PlayHistory, EveryFinishedPlayIsKeptAndCounted) {
     ASSERT_EQ(result.exitCode, 0) << result.output;
     const std::string lines = sh::ReadText(root + "/conf/history.txt");
     EXPECT_EQ(lines.substr(0, earlier.size()), earlier);
-    EXPECT_NE(result.output.find("history: 2 plays of the chart"), std::string::npos) << result.output;
+    // Three earlier plays of NovG5 (one of RegG5 is another chart) and this one.
+    EXPECT_NE(result.output.find("history: 4 plays of the chart"), std::string::npos) << result.output;
     std::regex line("(\\d{14})\t9\t\\d+\t0\t\\d+\t0\t0\t0\t\\d+\t\\d+\t1\t3\tPlektora%20Classics/Circuit%20Breaker\r\n");
     const auto begin = std::sregex_iterator(lines.begin(), lines.end(), line);
     EXPECT_EQ(std::distance(begin, std::sregex_iterator()), 1) << lines;
