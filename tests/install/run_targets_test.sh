@@ -58,7 +58,8 @@ grep -q '^ctest ' "$work/calls.txt" || fail "./test.sh ran no tests"
 # The two names are targets of the real build.
 "$(command -v cmake)" --build "$build" --target help > "$work/help.txt" 2>&1 || fail "cannot list the build's targets"
 for target in PlektoraVX plektora-gen; do
-  grep -qE "^\.\.\. $target( |$)" "$work/help.txt" || fail "the build has no target $target"
+  # "... NAME" from Makefiles, "NAME: phony" from Ninja.
+  grep -qE "^(\.\.\. $target( |$)|$target: )" "$work/help.txt" || fail "the build has no target $target"
 done
 
 if [ "$failures" -ne 0 ]; then
