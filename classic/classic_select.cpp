@@ -59,6 +59,8 @@ struct SelectVisit {
     int scrollOffset = 0;
     bool redraw = true;
     int textInput = -1;                   // the search field while it is open
+    bool searchFound = true;              // the text in the field finds some song
+    std::string typedBefore;              // the field's text as last applied
     bool waitRelease = false;             // the Enter or Esc that closed the field or a search
     bool finderKeysBefore[kFinderKeyCount] = {};
     int32_t jumpTimeMs = -100000;
@@ -227,7 +229,11 @@ void CloseClassicSearch(SelectVisit& visit) {
 // Esc (or Enter on a text that finds nothing) clears it.
 void UpdateClassicSearch(ClassicSelectState& state, SelectVisit& visit) {
     const std::string typed = KitGetInputText(visit.textInput);
-    const bool found = typed == state.query || ApplyClassicQuery(state, typed);
+    if (typed != visit.typedBefore) {
+        visit.typedBefore = typed;
+        visit.searchFound = ApplyClassicQuery(state, typed);   // "" finds every song
+    }
+    const bool found = visit.searchFound;
     visit.redraw = true;
     const int inputState = KitTextInputState(visit.textInput);
     if (inputState == 0) return;
@@ -250,6 +256,8 @@ void HandleClassicFinderKeys(ClassicSelectState& state, const GameRecords& game,
     }
     if (pressed[kFinderSearch]) {
         visit.textInput = KitMakeTextInput(kClassicSearchMaxBytes, 1, 0, 0);
+        visit.searchFound = true;
+        visit.typedBefore = state.query;
         KitSetInputText(visit.textInput, state.query.c_str());
         KitActivateTextInput(visit.textInput);
         KitSetTextInputRect(350, 10, 280, 20);
@@ -287,8 +295,9 @@ void DrawClassicFinder(const ClassicSelectState& state, const SelectVisit& visit
         KitDrawText(355, 14, text.c_str(), KitColor(255, 255, 255));
         const int caretX = 355 + KitTextWidth(text.c_str());
         if (KitNow() % 800 < 400) KitDrawBox(caretX, 14, caretX + 1, 27, KitColor(255, 255, 255), 1);
-        const std::string count = std::to_string(state.list.size()) + "曲";
-        KitDrawText(625 - KitTextWidth(count.c_str()), 14, count.c_str(), KitColor(180, 180, 200));
+        const std::string count = visit.searchFound ? std::to_string(state.list.size()) + "曲" : "0曲";
+        KitDrawText(625 - KitTextWidth(count.c_str()), 14, count.c_str(),
+                    visit.searchFound ? KitColor(180, 180, 200) : KitColor(255, 80, 80));
     } else if (!state.query.empty()) {
         const std::string chip = "search: " + state.query;
         const int width = KitTextWidth(chip.c_str());

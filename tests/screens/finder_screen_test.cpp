@@ -124,6 +124,21 @@ TEST(SongFinder, RandomSongIsAnotherSong) {
     }
 }
 
+// The classic select's search over the demo songs' folder names: the list starts on "Touro no Michi"
+// (category 1); "KOGANE" finds "Kogane no Kaze" (category 0), which Enter then starts.
+TEST(SongFinder, ClassicSelectSearchStartsTheFoundSong) {
+    const std::string root = sh::MakeProgramFolder("finder-classic");
+    sh::RunOptions run;
+    run.script = Press(5, "Down") + Press(15, "Enter") + Press(150, "F3") + "160 text KOGANE\n" + Press(175, "Enter") +
+                 Press(200, "Enter");
+    run.maxFrames = 260;
+    const sh::RunResult result = sh::RunGameHeadless(root, run);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(result.output, m, std::regex("classic PlaySelection (\\d+) (\\d+) (\\d+)")))
+        << result.output;
+    EXPECT_EQ(std::stoi(m[1]), 0) << result.output;
+}
+
 // An automatic play of a demo chart with earlier plays in the history: the new play is added after
 // them, and the result screen counts the plays of the chart.
 TEST(PlayHistory, EveryFinishedPlayIsKeptAndCounted) {
