@@ -98,12 +98,13 @@ ChartLoadResult LayOutCommunityChart(const CommunityChartFile& file, int32_t pla
     return result;
 }
 
-// A song folder that holds a community chart and none of ours is played from that chart.
+// A song folder that holds a community chart is played from that chart, also when an earlier
+// conversion wrote charts of ours beside it: the community chart is the source, with its HOPOs.
 bool IsCommunitySongFolder(const std::string& songFolder) {
     FolderCharts charts;
     for (const FolderEntry& entry : ListFolder(songFolder))
         if (!entry.isFolder) NoteChartFileName(entry.name, charts);
-    return IsDroppedSongFolder(charts);
+    return charts.community;
 }
 
 ChartLoadResult ReadCommunityChartFile(const std::string& songFolder, ChartFileText& file) {

@@ -52,9 +52,9 @@ struct ChartTableFault {
 };
 
 // "data/" + category folder + "/" + song folder + "/" (raw bytes). A song folder that holds a
-// community chart (".chart" or "notes.mid") and no chart of ours is played from that chart by the
-// community rules (import/community_play.h): ReadChartForPlay reads the chart file and song.ini,
-// the parse lays the stem out.
+// community chart (any ".chart", or "notes.mid") is played from that chart by the community rules
+// (import/community_play.h), also when an earlier conversion left ".dat" charts beside it:
+// ReadChartForPlay reads the chart file and song.ini, the parse lays the stem out.
 std::string SongFolderPath(const std::string& categoryFolder, const std::string& songFolder);
 
 struct ChartLoadRequest {

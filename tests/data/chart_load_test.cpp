@@ -353,10 +353,10 @@ TEST(ChartLoad, CommunityFolderPlaysItsChart) {
     EXPECT_FALSE(missing.result.ok);
     EXPECT_NE(missing.result.message.find("Notes.chart"), std::string::npos) << missing.result.message;
     EXPECT_NE(missing.result.message.find("MstB5"), std::string::npos) << missing.result.message;
-    // A chart of ours in the same folder makes it one of our songs again.
+    // A chart an earlier conversion wrote beside it does not count: the community chart plays.
     temp.Write("data/c/s/MstG5.dat", "bpm=120\r\nnote=r4\r\n");
-    const Loaded own = Load(temp, 15);
-    ASSERT_TRUE(own.result.ok);
-    EXPECT_FALSE(own.chart.community);
-    EXPECT_EQ(own.chart.noteCount(), 1);
+    const Loaded converted = Load(temp, 15);
+    ASSERT_TRUE(converted.result.ok);
+    EXPECT_TRUE(converted.chart.community);
+    EXPECT_EQ(converted.chart.noteCount(), 3);
 }
