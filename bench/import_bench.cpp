@@ -91,7 +91,7 @@ void BM_ReadAndWriteOneChart(benchmark::State& state) {
         size_t bytes = 0;
         for (const auto& part : chart.tracks)
             for (const CommunityTrack& track : part)
-                bytes += WriteDatChart(MapTrackNotes(track, chart.resolution), chart).file.size();
+                bytes += WriteDatChart(MapTrackNotes(track, 0), chart).file.size();
         benchmark::DoNotOptimize(bytes);
     }
 }
