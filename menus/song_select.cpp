@@ -183,10 +183,12 @@ const ChartLevels& CurrentLevels(const SongSelectState& state, const GameRecords
 }
 
 void ChangeSortOrder(SongSelectState& state, const GameRecords& game, int direction) {
-    KitWait(300);
-    const int32_t nowMs = KitNow();
+    // The list is built within the order change's 300 ms pause (a large library takes a part of it).
+    const int32_t pauseStart = KitNow();
     state.SortOrder = CycleSortOrder(state.SortOrder, direction);
     BuildList(state, game);
+    KitWait(std::max<int32_t>(0, 300 - (KitNow() - pauseStart)));
+    const int32_t nowMs = KitNow();
     state.cursor = 0;
     state.currentChart = FollowPreferredChart(CurrentLevels(state, game), state.currentChart);
     state.motion.moveTimeMs = nowMs;
