@@ -2,6 +2,8 @@
 // combo, and replaces the file atomically. No SDL here.
 #include "library/records.h"
 
+#include "library/community_folder.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -46,8 +48,8 @@ std::string FormatRecordFile(const RecordFileContents& r) {
 std::string RecordFilePath(const SongLibrary& library, int categoryIndex, int songIndex, int chartCode,
                            const std::string& root) {
     const SongCategory& category = library.categories[categoryIndex];
-    return DataFolderPath(root) + category.folderName + "/" + category.songs[songIndex].folderName + "/" +
-           RecordStem(chartCode) + ".ski";
+    return DataFolderPath(root) + RecordPathBelowData(category, category.songs[songIndex]) + RecordStem(chartCode) +
+           ".ski";
 }
 
 RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& input, const std::string& root) {
@@ -100,6 +102,19 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
         KitFileClose(handle);
     }
     if (!storedBetter) record.rate = RateHundredthsAsWritten(input.rate);
-    return WriteFileAtomic(path, FormatRecordFile(out)) ? RecordWriteOutcome::kWritten
-                                                        : RecordWriteOutcome::kWriteFailed;
+    const SongCategory& category = library.categories[input.categoryIndex];
+    const SongEntry& song = category.songs[input.songIndex];
+    if (!song.community)
+        return WriteFileAtomic(path, FormatRecordFile(out)) ? RecordWriteOutcome::kWritten
+                                                            : RecordWriteOutcome::kWriteFailed;
+    // A community song's record names the chart it was made on, and is never written through a link.
+    if (!storedBetter) record.olderChart = false;
+    std::string text = FormatRecordFile(out);
+    if (!song.chartHash.empty()) text += std::string(kRecordChartHashKey) + "=" + song.chartHash + "\r\n";
+    std::string data = DataFolderPath(root);
+    data.pop_back();
+    return WriteFileAtomicBelow(data, RecordPathBelowData(category, song) + RecordStem(input.chartCode) + ".ski", text,
+                                !song.recordFolder.empty())
+               ? RecordWriteOutcome::kWritten
+               : RecordWriteOutcome::kWriteFailed;
 }

@@ -8,6 +8,7 @@
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "library/community_folder.h"
 #include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
 #include "menus/menu_keys.h"
@@ -148,13 +149,25 @@ void UpdatePreview(SongSelectState& state, const GameRecords& game, int32_t nowM
     if (!state.previewLoaded) {
         KitFreeSound(state.preview);
         state.preview = -1;
-        const std::string folder = SongFolderPath(game, state.list[state.cursor]);
-        for (const char* name : {"music/main.wav", "music/main.mp3", "music/main.ogg"}) {
-            state.preview = LoadSoundMemBase(ResolvePath(folder + name).c_str(), 3, -1);
-            if (state.preview != -1) break;
+        const SelectEntry& entry = state.list[state.cursor];
+        const std::string folder = SongFolderPath(game, entry);
+        const SongCategory& category = game.library.categories[entry.categoryIndex];
+        const SongEntry& song = category.songs[entry.songIndex];
+        int32_t startMs = kPreviewStartMs;
+        if (song.community) {
+            // The stems mixed as in play, from song.ini's preview_start_time when it gives one.
+            const CommunitySongMedia media =
+                FindCommunitySongMedia(folder, "data/" + RecordPathBelowData(category, song));
+            if (!media.stemPaths.empty()) state.preview = KitLoadSoundStems(media.stemPaths, 3);
+            if (media.previewStartMs >= 0) startMs = media.previewStartMs;
+        } else {
+            for (const char* name : {"music/main.wav", "music/main.mp3", "music/main.ogg"}) {
+                state.preview = LoadSoundMemBase(ResolvePath(folder + name).c_str(), 3, -1);
+                if (state.preview != -1) break;
+            }
         }
         if (state.preview != -1) {
-            KitSetSoundPosition(state.preview, kPreviewStartMs);
+            KitSetSoundPosition(state.preview, startMs);
             KitSetSoundVolume(state.preview, 0);
             KitPlaySound(state.preview, kKitPlayLoop, 0);
         }
@@ -195,10 +208,19 @@ void RunExit(SongSelectState& state, const GameRecords& game) {
     }
 }
 
-void LoadSongPicture(GameRecords& game, const std::string& folder) {
+void LoadSongPicture(GameRecords& game, const SelectEntry& entry) {
+    const std::string folder = SongFolderPath(game, entry);
+    const SongCategory& category = game.library.categories[entry.categoryIndex];
+    const SongEntry& song = category.songs[entry.songIndex];
     KitFreeImage(game.SongPicture);
     game.SongPicture = -1;
+    if (song.community) {
+        // The folder's album art (album.png / .jpg, or song.ini's cover).
+        const std::string picture = FindCommunitySongMedia(folder, "data/" + RecordPathBelowData(category, song)).picturePath;
+        if (!picture.empty()) game.SongPicture = KitLoadImage(picture.c_str());
+    }
     for (const char* name : {"img/main.png", "img/main.jpg", "img/main.gif"}) {
+        if (song.community) break;
         const std::string path = folder + name;
         if (PathExists(ResolvePath(path))) game.SongPicture = KitLoadImage(ResolvePath(path).c_str());
         if (game.SongPicture != -1) break;
@@ -216,7 +238,7 @@ bool StartPlay(SongSelectState& state, int& sceneId, PlaySelection& selection, G
     selection.chartCode = state.currentChart;
     KitDebugPrint("PlaySelection %d %d %d", selection.categoryIndex, selection.songIndex, selection.chartCode);
     KitPlaySound(state.images.decideSound, kKitPlayBackground);
-    LoadSongPicture(game, SongFolderPath(game, entry));
+    LoadSongPicture(game, entry);
     StopPreview(state);
     const int32_t start = KitNow();
     while (KitPumpMessages() == 0) {
@@ -249,7 +271,7 @@ bool OpenPractice(SongSelectState& state, int& sceneId, PlaySelection& selection
                   selection.songIndex, selection.chartCode, chosen.speedPercent, chosen.firstBar, chosen.lastBar,
                   chosen.passes, chosen.countIn ? 1 : 0);
     KitPlaySound(state.images.decideSound, kKitPlayBackground);
-    LoadSongPicture(game, SongFolderPath(game, entry));
+    LoadSongPicture(game, entry);
     StopPreview(state);
     return true;
 }
