@@ -50,10 +50,12 @@ using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
 
 // The decoders song folders need: their sounds (Vorbis, Opus, MP3, WAV's PCM and ADPCM) and movies
 // (MPEG-1/2/4, H.264, HEVC, VP8/9, AV1, Theora, Motion JPEG, raw frames); "pcm_*" is added by name.
+// Both the codecs' names and the names of FFmpeg's decoders for them (mp3float, libdav1d, ...),
+// since the demuxer's probe checks decoders by their own names.
 constexpr const char* kCodecWhitelist =
-    "vorbis,opus,mp3,mp2,mp1,flac,adpcm_ms,adpcm_ima_wav,pcm_s16le,pcm_u8,pcm_s24le,pcm_s32le,pcm_f32le,pcm_f64le,"
-    "pcm_alaw,pcm_mulaw,mpeg1video,mpeg2video,mpeg4,msmpeg4v2,msmpeg4v3,h263,h264,hevc,vp8,vp9,av1,theora,mjpeg,"
-    "rawvideo";
+    "vorbis,libvorbis,opus,libopus,mp3,mp3float,mp2,mp2float,mp1,mp1float,flac,adpcm_ms,adpcm_ima_wav,pcm_s16le,"
+    "pcm_u8,pcm_s24le,pcm_s32le,pcm_f32le,pcm_f64le,pcm_alaw,pcm_mulaw,mpeg1video,mpeg2video,mpeg4,msmpeg4v2,"
+    "msmpeg4v3,msmpeg4,h263,h264,hevc,vp8,vp9,libvpx,libvpx-vp9,av1,libdav1d,libaom-av1,theora,mjpeg,rawvideo";
 
 FormatPtr OpenFormat(const std::string& path) {
     AVFormatContext* raw = nullptr;

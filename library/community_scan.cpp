@@ -185,6 +185,9 @@ std::string ReadCommunitySong(const std::string& dataPath, const std::string& ca
             }
         }
         if (!error.empty()) {
+            for (int code = kFirstFiveButtonChart; code <= kLastFiveButtonChart; ++code)
+                if (caches[code].found && !caches[code].stamp.stamp.empty())
+                    RemoveFileBelow(base, recordBelow + kChartStems[code] + ".info");
             if (!knownUnreadable) {
                 write(kUnreadableCacheName, FormatUnreadableCache(stamp, error));
                 report = "data/" + category + "/" + song.folderName + ": " + error;

@@ -75,6 +75,7 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
 
     const std::string path = ResolvePath(RecordFilePath(library, input.categoryIndex, input.songIndex,
                                                         input.chartCode, root));
+    std::string storedHash;   // the chart a stored community record was made on
     if (const int handle = FileRead_open(path.c_str())) {
         char buffer[kLineBufferBytes];
         while (!KitFileEof(handle)) {
@@ -84,6 +85,7 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
             const size_t eq = line.find('=');
             if (eq == std::string_view::npos) continue;
             const std::string_view key = line.substr(0, eq);
+            if (key == kRecordChartHashKey) storedHash = std::string(line.substr(eq + 1));
             const int32_t number = ReadRecordNumber(line.substr(eq + 1));
             if (number < 0) continue;
             if (key == "Fc") {
@@ -108,9 +110,11 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
         return WriteFileAtomic(path, FormatRecordFile(out)) ? RecordWriteOutcome::kWritten
                                                             : RecordWriteOutcome::kWriteFailed;
     // A community song's record names the chart it was made on, and is never written through a link.
+    // The stored play, when it stays, keeps the chart it was made on.
     if (!storedBetter) record.olderChart = false;
+    const std::string hash = storedBetter && !storedHash.empty() ? storedHash : song.chartHash;
     std::string text = FormatRecordFile(out);
-    if (!song.chartHash.empty()) text += std::string(kRecordChartHashKey) + "=" + song.chartHash + "\r\n";
+    if (!hash.empty()) text += std::string(kRecordChartHashKey) + "=" + hash + "\r\n";
     std::string data = DataFolderPath(root);
     data.pop_back();
     return WriteFileAtomicBelow(data, RecordPathBelowData(category, song) + RecordStem(input.chartCode) + ".ski", text,

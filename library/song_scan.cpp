@@ -302,7 +302,8 @@ SongLibrary ListSongFolders(const std::string& root) {
     SongLibrary library;
     const std::string data = DataFolderPath(root);
     for (const FolderEntry& entry : ListFolder(data)) {
-        if (!entry.isFolder) continue;
+        // data/.records keeps the records of community folders the game does not write into.
+        if (!entry.isFolder || entry.name == kRecordsFolderName) continue;
         SongCategory category;
         category.folderName = entry.name;
         category.name = FileNameToUtf8(entry.name);

@@ -181,7 +181,7 @@ TEST(SongImport, MessyFoldersImportOrAreSkippedWithTheirReason) {
         EXPECT_EQ(run.output, imported ? ok : skipped) << c.name;
         EXPECT_EQ(run.exitCode, imported ? 0 : 1) << c.name;
         if (!imported) EXPECT_FALSE(fs::exists(t.path() + "/root/data/Imported/song")) << c.name;
-        EXPECT_TRUE(fs::is_empty(t.path() + "/root/temp")) << c.name;
+        EXPECT_TRUE(!fs::exists(t.path() + "/root/temp") || fs::is_empty(t.path() + "/root/temp")) << c.name;
     }
 }
 
