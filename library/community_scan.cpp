@@ -124,6 +124,10 @@ std::string ReadCommunitySong(const std::string& dataPath, const std::string& ca
     ResetSongTexts(song);
 
     const SongFolderListing listing = ListSongFolderFiles(songPath);
+    // Temporary names a crash of the writer left beside the caches and records go at start-up.
+    if (song.recordFolder.empty() &&
+        std::any_of(listing.files.begin(), listing.files.end(), [](const CommunityFile& f) { return IsAtomicTempName(f.name); }))
+        RemoveStaleTempFiles(songPath);
     song.chartFile = ChooseCommunityChartFile(listing.Names());
     const CommunityFile* chart = listing.Find(song.chartFile);
     if (chart == nullptr) return "";

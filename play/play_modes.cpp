@@ -102,7 +102,11 @@ void RunExportMode(PlayState& state, const PlaySelection& selection, const GameR
     const SongCategory& category = game.library.categories[selection.categoryIndex];
     ExportTarget target;
     target.categoryFolder = category.folderName;
+    // A community song in a tree (Artist/Album/Song) is named by its path with "_" for "/": one
+    // file name under the export folders.
     target.songFolder = category.songs[selection.songIndex].folderName;
+    for (char& c : target.songFolder)
+        if (c == '/') c = '_';
     target.chartCode = selection.chartCode;
     target.hiSpeedTenths = game.settings.SPEED;
     ChartContext& chart = state.fields[0].chart;
