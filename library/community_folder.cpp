@@ -55,12 +55,6 @@ std::string FindStem(const std::vector<std::string>& names, const std::string& b
     return "";
 }
 
-int ChartTagRank(const std::string& lowerName) {
-    for (const char* tag : {"[y]", "(y)", "[f]", "(f)"})
-        if (lowerName.find(tag) != std::string::npos) return 1;
-    return 0;
-}
-
 // A name song.ini gives (cover, video): only a plain name of a file in the folder.
 std::string NamedFile(const std::vector<std::string>& names, const std::string& named) {
     if (named.empty() || named.find('/') != std::string::npos || named.find('\\') != std::string::npos) return "";
@@ -170,26 +164,6 @@ SongFolderListing ListSongFolderFiles(const std::string& folderPath) {
     }
     ::closedir(dir);
     return listing;
-}
-
-std::string ChooseCommunityChartFile(const std::vector<std::string>& fileNames) {
-    const std::string mid = FindName(fileNames, "notes.mid");
-    if (!mid.empty()) return mid;
-    const std::string chart = FindName(fileNames, "notes.chart");
-    if (!chart.empty()) return chart;
-    std::string best;
-    int bestRank = -1;
-    std::vector<std::string> sorted = fileNames;
-    std::sort(sorted.begin(), sorted.end());
-    for (const std::string& name : sorted) {
-        if (!EndsWithIgnoringCase(name, ".chart")) continue;
-        const int rank = ChartTagRank(LowerAscii(name));
-        if (rank > bestRank) {
-            best = name;
-            bestRank = rank;
-        }
-    }
-    return best;
 }
 
 std::vector<std::string> ChooseCommunityStems(const std::vector<std::string>& names) {

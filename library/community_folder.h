@@ -11,15 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "import/community_play.h"
 #include "import/song_ini.h"
 #include "library/song_library.h"
+#include "play/chart_load.h"
 
 // Records and caches of community folders the game must not write into, under data/.
 constexpr const char* kRecordsFolderName = ".records";
-// Size caps, each checked before the file is read (real files are far smaller).
-constexpr uint64_t kCommunityChartMaxBytes = uint64_t{16} << 20;
-constexpr uint64_t kSongIniMaxBytes = uint64_t{1} << 20;
-constexpr uint64_t kCommunityPictureMaxBytes = uint64_t{64} << 20;
+// Size caps, each checked before the file is read: the chart and song.ini as the play's loader
+// has them (play/chart_load.h).
+constexpr uint64_t kCommunityChartMaxBytes = kCommunityChartFileMaxBytes;
 
 struct CommunityFile {
     std::string name;        // as the folder holds it
@@ -47,9 +48,7 @@ struct SongFolderListing {
 constexpr size_t kListingMaxEntries = 20000;
 SongFolderListing ListSongFolderFiles(const std::string& folderPath);
 
-// The chart file by the naming rules: notes.mid, else notes.chart, else another .chart ranked by
-// its [Y]/[F] tag (any case, square or round brackets); "" when there is none.
-std::string ChooseCommunityChartFile(const std::vector<std::string>& fileNames);
+// The chart file is the play rules' ChooseCommunityChartFile (import/community_play.h).
 // The stems that make the song's music, by their reserved names (any case, .opus .ogg .mp3 .wav):
 // song, guitar, bass, rhythm, keys, drums (or drums_1 .. drums_4), vocals (or vocals_1, vocals_2),
 // crowd. The preview clip is not part of it.
