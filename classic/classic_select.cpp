@@ -11,6 +11,7 @@
 #include "classic/classic_select_rules.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
 #include "menus/song_select_draw.h"
@@ -177,7 +178,7 @@ void SettleScroll(SelectVisit& visit) {
 
 void ShowNoSongs(const SelectVisit& visit) {
     KitClearScreen();
-    KitDrawTextFont(5, 5, "曲データがありません。", KitColor(255, 255, 255), visit.fonts.list);
+    KitDrawTextFont(5, 5, Tr("曲データがありません。"), KitColor(255, 255, 255), visit.fonts.list);
     WaitAnyKey();
 }
 
