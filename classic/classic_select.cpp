@@ -143,8 +143,8 @@ void DrawChartPanel(const ClassicSelectState& state, const GameRecords& game, co
 // What to press, in two lines under the chart panel (the list fills the right side).
 void DrawClassicSelectHint() {
     const std::string lines[2] = {
-        std::string(kPromptCursor) + " 選曲   " + kPromptConfirm + " 決定   " + kPromptBack + " 戻る",
-        "R パート   G 難易度   (コントローラーは R / G + ピック)"};
+        TrFormat("%s 選曲   %s 決定   %s 戻る", kPromptCursor, kPromptConfirm, kPromptBack),
+        Tr("R パート   G 難易度   (コントローラーは R / G + ピック)")};
     KitSetFontSize(12);
     KitSetBlend(kKitBlendAlpha, 170);
     KitDrawBox(0, 442, 346, 480, KitColor(0, 0, 0), 1);

@@ -38,6 +38,10 @@ Language CurrentLanguage() { return g_language; }
 
 std::string TrText(const std::string& japanese) { return Tr(japanese.c_str()); }
 
+int TranslatedTextX(int japaneseX, int centreX, int width) {
+    return g_language == Language::kJapanese ? japaneseX : centreX - width / 2;
+}
+
 std::string TrFormat(const char* japaneseFormat, ...) {
     const char* format = Tr(japaneseFormat);
     va_list args;

@@ -26,5 +26,9 @@ std::string TrText(const std::string& japanese);
 // keeps one entry in the catalogue, and English may put them where its word order wants them.
 std::string TrFormat(const char* japaneseFormat, ...) __attribute__((format(printf, 1, 2)));
 
+// Where a text of fixed place starts: at japaneseX in Japanese, as laid out for the Japanese text,
+// and centred on centreX in a translation, whose width differs.
+int TranslatedTextX(int japaneseX, int centreX, int width);
+
 // Marks a text for the catalogue where it is stored (a table); Tr translates it where it is shown.
 #define TrMark(text) text

@@ -8,6 +8,7 @@
 #include "app/prompts.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
+#include "lang/tr.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ void DrawInfoLines(const SongSelectState& state, const GameRecords& game) {
     Alpha(200);
     DrawRightAligned(350, 270, "BPM: " + InfoText(song.bpmText), 250, state.fonts.small);
     DrawRightAligned(350, 290, "Artist: " + InfoText(song.artist), 250, state.fonts.small);
-    DrawRightAligned(350, 310, "譜面dat製作者: " + InfoText(song.designer), 250, state.fonts.small);
+    DrawRightAligned(350, 310, Tr("譜面dat製作者: ") + InfoText(song.designer), 250, state.fonts.small);
     NoBlend();
 }
 
@@ -246,8 +247,8 @@ void DrawSongSelectFrame(const SongSelectState& state, const GameRecords& game, 
 // What to press, in one line beside the top bar's buttons (the default font of this screen).
 void DrawSelectHint() {
     // Single spaces between the groups keep the line clear of the PRACTICE button on its left.
-    const std::string hint = std::string(kPromptCursor) + " 選曲 " + kPromptSides + " ソート " + kPromptConfirm +
-                             " 決定 " + kPromptBack + " 戻る";
+    const std::string hint =
+        TrFormat("%s 選曲 %s ソート %s 決定 %s 戻る", kPromptCursor, Tr(kPromptSides), kPromptConfirm, kPromptBack);
     const int width = KitTextWidth(hint.c_str());
     KitSetBlend(kKitBlendAlpha, 160);
     KitDrawBox(634 - width, 0, 640, 12, KitColor(0, 0, 0), 1);

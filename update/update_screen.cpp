@@ -75,7 +75,7 @@ void DrawUpdateFrame(const UpdateBackdrop& backdrop, const UpdateView& view) {
     if (message == nullptr) return;
     KitDrawTextFormat(5, 460, white, "%s", Tr(message));
     std::string line;
-    if (view.step == UpdateStep::kDownload) line = DownloadProgressText(view.receivedBytes, view.totalBytes) + "　";
+    if (view.step == UpdateStep::kDownload) line = DownloadProgressText(view.receivedBytes, view.totalBytes) + Tr("　");
     if (IsCancellable(view.step)) line += Tr(view.cancelRequested ? kCancelling : kCancelHint);
     KitDrawText(5, 442, line.c_str(), white);
 }
