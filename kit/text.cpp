@@ -321,9 +321,10 @@ const FontSpec* FindFont(int font) {
     return &t.fonts[size_t(font - 1)];
 }
 
-// PLEKTORA_LOG_TEXT=1: every text drawn is reported once per place on stderr as
-// "text: X1 Y1 X2 Y2 TEXT" (the drawn rectangle, edge included; line ends as " | "), so tests can
-// measure texts against the boxes they belong in. A run reports at most 20000 of them.
+// PLEKTORA_LOG_TEXT=1: every text drawn is reported on stderr as "text: FRAME X1 Y1 X2 Y2 TEXT"
+// (the frame it is drawn for, the drawn rectangle with its edge; line ends as " | "), so tests can
+// measure texts against the boxes they belong in. A text standing in one place is reported once a
+// second, not every frame; a run reports at most 20000 lines.
 void LogDrawnText(int x1, int y1, int x2, int y2, const char* text) {
     static const bool enabled = [] {
         const char* value = std::getenv("PLEKTORA_LOG_TEXT");
@@ -338,8 +339,9 @@ void LogDrawnText(int x1, int y1, int x2, int y2, const char* text) {
         if (*c == '\n') line += " | ";
         else if (*c != '\r') line += *c;
     }
-    if (!reported.insert(line).second) return;
-    std::fprintf(stderr, "text: %s\n", line.c_str());
+    const int64_t frame = PresentedFrames();
+    if (!reported.insert(std::to_string(frame / 60) + " " + line).second) return;
+    std::fprintf(stderr, "text: %lld %s\n", static_cast<long long>(frame), line.c_str());
 }
 
 void DrawRendered(int x, int y, double scaleX, double scaleY, const FontSpec* spec, const char* text, uint32_t colour,
