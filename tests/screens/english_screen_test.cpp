@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ bool HasJapanese(const std::string& text) {
     return false;
 }
 
+// The demo songs' own titles and artists are Japanese; song data keeps its language.
+constexpr const char* kDemoSongTexts = "灯籠の径|電脳サーキット|黄金の風|ネオン|ギター特攻隊|プレクトラ|夜想楽団|でんのう|こがね|ねおん|とうろう";
+
 struct Box {
     int x1, y1, x2, y2;
 };
@@ -62,6 +66,9 @@ struct Fit {
     long lastFrame;
     const char* pattern;   // nullptr: every text
     Box box;
+    int splitX = 0;        // not 0: two boxes side by side, a text belongs to the one its centre is in
+    int bandTop = -1;      // not -1: only texts whose top lies in [bandTop, bandBottom)
+    int bandBottom = -1;
 };
 
 std::string Describe(const DrawnText& t) {
@@ -71,19 +78,27 @@ std::string Describe(const DrawnText& t) {
 
 // Every text of the frames must fit each matching rule; none may hold Japanese unless it matches
 // allowedJapanese (a song's own title, say). Returns the number of texts checked.
-int ExpectTextsFit(const sh::RunResult& run, const std::vector<Fit>& fits, const char* allowedJapanese = nullptr) {
+int ExpectTextsFit(const sh::RunResult& run, const std::vector<Fit>& fits, const char* allowedJapanese = kDemoSongTexts) {
     const std::vector<DrawnText> texts = DrawnTexts(run.output);
     int checked = 0;
+    std::set<std::string> reported;   // one failure per text and rule
     for (const DrawnText& t : texts) {
-        if (HasJapanese(t.text) && (allowedJapanese == nullptr || !std::regex_search(t.text, std::regex(allowedJapanese))))
+        if (HasJapanese(t.text) && (allowedJapanese == nullptr || !std::regex_search(t.text, std::regex(allowedJapanese))) &&
+            reported.insert("ja " + t.text).second)
             ADD_FAILURE() << "Japanese in an English run: " << Describe(t);
-        for (const Fit& fit : fits) {
+        for (size_t i = 0; i < fits.size(); ++i) {
+            const Fit& fit = fits[i];
             if (t.frame < fit.firstFrame || t.frame > fit.lastFrame) continue;
             if (fit.pattern != nullptr && !std::regex_search(t.text, std::regex(fit.pattern))) continue;
+            if (fit.bandTop >= 0 && (t.y1 < fit.bandTop || t.y1 >= fit.bandBottom)) continue;
             ++checked;
-            EXPECT_TRUE(t.x1 >= fit.box.x1 && t.x2 <= fit.box.x2 && t.y1 >= fit.box.y1 && t.y2 <= fit.box.y2)
-                << Describe(t) << ", outside (" << fit.box.x1 << ", " << fit.box.y1 << ")-(" << fit.box.x2 << ", "
-                << fit.box.y2 << ")";
+            Box box = fit.box;
+            if (fit.splitX != 0) ((t.x1 + t.x2) / 2 < fit.splitX ? box.x2 : box.x1) = fit.splitX;
+            const bool inside = t.x1 >= box.x1 && t.x2 <= box.x2 && t.y1 >= box.y1 && t.y2 <= box.y2;
+            if (!inside && reported.insert(std::to_string(i) + " " + t.text).second) {
+                ADD_FAILURE() << Describe(t) << ", outside (" << box.x1 << ", " << box.y1 << ")-(" << box.x2 << ", "
+                              << box.y2 << ")";
+            }
         }
     }
     return checked;
@@ -106,7 +121,7 @@ sh::RunResult RunEnglish(const std::string& root, sh::RunOptions options) {
     return sh::RunGameHeadless(root, options);
 }
 
-std::string Press(long frame, const std::string& key, long hold = 2) {
+std::string Press(long frame, const std::string& key, long hold = 1) {
     return std::to_string(frame) + " key down " + key + "\n" + std::to_string(frame + hold) + " key up " + key + "\n";
 }
 
@@ -139,7 +154,7 @@ TEST(EnglishScreens, StartScanAndTitle) {
 TEST(EnglishScreens, EmptyLibrarySaysNoSongsFound) {
     const std::string root = EnglishFolder("english-empty", {false, true});
     sh::RunOptions options;
-    options.script = Press(5, "Enter") + "60 key down Space\n61 key up Space\n100 close\n";
+    options.script = Press(5, "Enter", 2) + "60 key down Space\n61 key up Space\n100 close\n";
     const sh::RunResult run = RunEnglish(root, options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Drew(run, "No songs found.")) << run.output;
@@ -150,7 +165,7 @@ TEST(EnglishScreens, EmptyLibrarySaysNoSongsFound) {
 TEST(EnglishScreens, SongSelectHelpOverlayAndEditor) {
     const std::string root = EnglishFolder("english-select");
     sh::RunOptions options;
-    options.script = Press(5, "Enter") +
+    options.script = Press(5, "Enter", 2) +
                      // the help overlay (the ? button at the top), closed with the right button
                      "150 mouse move 150 5\n151 mouse down left\n153 mouse up left\n154 mouse move 600 470\n"
                      "220 mouse down right\n222 mouse up right\n"
@@ -173,46 +188,53 @@ TEST(EnglishScreens, SongSelectHelpOverlayAndEditor) {
               20);
 }
 
-// Every page of the option screen with its help lines, the binding capture and the leaving menu.
+// Every page of the option screen with its help lines, the LANGUAGE row in edit mode and the
+// leaving menu. Texts are measured while nothing slides: on each page after its slide.
 TEST(EnglishScreens, OptionScreenAllPages) {
     const std::string root = EnglishFolder("english-options", {false, true});
     std::string script = "5 key down Down\n8 key up Down\n20 key down Enter\n22 key up Enter\n";
-    long f = 60;
+    std::vector<std::pair<long, long>> steady;   // frames between the slides
+    long f = 70;
     // Each page: Down through its rows (at most 15), then Right to the next page.
     for (int page = 0; page < 6; ++page) {
-        for (int row = 0; row < 15; ++row, f += 12) script += Press(f, "Down", 1);
+        const long pageStart = f;
+        for (int row = 0; row < 15; ++row, f += 12) script += Press(f, "Down");
+        steady.push_back({pageStart, f - 1});
         if (page < 5) {
-            script += Press(f, "Right", 1);
+            script += Press(f, "Right");
             f += 40;
         }
     }
-    // On LANGUAGE (the last row): into edit mode and back, then a capture on the KEYS page.
-    script += Press(f, "Enter", 1);
+    // On LANGUAGE (the last row): into edit mode and out again.
+    script += Press(f, "Enter");
     f += 20;
-    script += Press(f, "Enter", 1);
+    script += Press(f, "Enter");
     f += 20;
+    steady.back().second = f - 1;
     const long leave = f + 20;
-    script += Press(leave, "Esc", 1) + Press(leave + 80, "Down", 1) + Press(leave + 100, "Down", 1) +
-              Press(leave + 130, "Enter", 1) + std::to_string(leave + 220) + " close\n";
+    script += Press(leave, "Esc") + Press(leave + 80, "Down") + Press(leave + 100, "Down") + Press(leave + 130, "Enter") +
+              std::to_string(leave + 220) + " close\n";
     sh::RunOptions options;
     options.script = script;
-    options.captureFrames = std::to_string(f - 50) + "," + std::to_string(leave + 110);
+    options.captureFrames = std::to_string(steady[0].second) + "," + std::to_string(f - 30) + "," +
+                            std::to_string(leave + 110);
     options.maxFrames = leave + 300;
     const sh::RunResult run = RunEnglish(root, options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_TRUE(Drew(run, "Discard all changes and go back")) << run.output;
     EXPECT_TRUE(Drew(run, "Choose the language of the game (日本語/English)")) << run.output;
-    // Rows: the item name centred in (50, 320), the value in (320, 590); help lines inside the
-    // comment frame (95 .. 545); the leaving menu's boxes 170 .. 470.
-    EXPECT_GT(ExpectTextsFit(run, {{60, leave - 1, nullptr, kScreen},
-                                   {60, leave - 1, "^(Set|Show|Choose|Change|Adjust|Only|ADJUST|MSCORE|With|but|"
-                                                   "Full|Takes|Best|MUSIC fol|Frames|Bind|On some|Calibrate|\\(sets|"
-                                                   "For|how far|Count|\\(turn|Late|Judge|OFF judges|FAST/SLOW b|"
-                                                   "The player|Enter starts|SRAN\\+ is|5-button)",
-                                    {95, 405, 545, 460}},
-                                   {leave + 60, leave + 125, "^(Save|Go back|Discard)", {170, 195, 470, 295}}},
-                             "日本語"),
-              30);
+    EXPECT_TRUE(Drew(run, "English")) << run.output;
+    // Rows: the item name centred in (50, 320), the value in (320, 590), between y 100 and 405;
+    // help lines inside the comment frame (95 .. 545); the leaving menu's boxes 170 .. 470.
+    std::vector<Fit> fits;
+    for (const auto& [first, last] : steady) {
+        fits.push_back({first, last, nullptr, kScreen});
+        fits.push_back({first, last, nullptr, {50, 100, 590, 405}, 320, 100, 405});
+        fits.push_back({first, last, nullptr, {95, 410, 545, 460}, 0, 410, 460});
+    }
+    fits.push_back({leave + 60, leave + 125, "^(Save|Go back|Discard)", {170, 195, 470, 295}});
+    EXPECT_GT(ExpectTextsFit(run, fits, "日本語|灯籠の径|電脳サーキット|黄金の風|ネオン|ギター特攻隊|プレクトラ|夜想楽団"),
+              100);
     // The choice discarded everything: the file keeps its language.
     EXPECT_EQ(sh::ReadText(root + "/conf/set.conf"), "NewVer=Fretmania VX\r\nLANGUAGE=en\r\nName=");
 }
@@ -242,7 +264,7 @@ TEST(EnglishScreens, ClassicSelectAndSkillSummary) {
     const std::string root = EnglishFolder("english-classic-skill");
     sh::RunOptions options;
     // Classic select (title entry 2), back with Esc, then the skill summary (entry 3).
-    options.script = Press(5, "Down") + Press(20, "Enter") + Press(200, "Esc") + "300 key down Down\n302 key up Down\n" +
+    options.script = Press(5, "Down") + Press(20, "Enter") + Press(200, "Esc") + "300 key down Down\n301 key up Down\n" +
                      Press(320, "Enter") + "520 close\n";
     options.maxFrames = 600;
     const sh::RunResult run = RunEnglish(root, options);
@@ -258,8 +280,9 @@ TEST(EnglishScreens, PlayPauseAndResult) {
     settings.AUTO = 3;
     sh::WriteText(root + "/conf/seq.conf", FormatSettingsText(settings));
     sh::RunOptions options;
-    // START (Q) opens the pause; Enter on CONTINUE goes on.
-    options.script = Press(100, "Q") + Press(160, "Enter") + "900 key down Enter\n";
+    // START (Q) opens the pause half a second into the chart; Enter on CONTINUE goes on.
+    // (The play clock stands still in the pause, so Q is let go by frame.)
+    options.script = "play 500 key down Q\n230 key up Q\n" + Press(330, "Enter") + "900 key down Enter\n";
     options.maxFrames = 1000;
     options.extraArgs = {"--play", "Cat/Tiny", "--chart", "NovG5"};
     const sh::RunResult run = RunEnglish(root, options);
@@ -308,7 +331,8 @@ TEST(EnglishScreens, ExportAdjustAndLoadError) {
     const Case cases[] = {
         {"sheet", 3, "bpm=150\r\nnote=r4g4b4y4 r4g4r8g8b4 ;1\r\n", "The chart sheet is written to",
          "300 key down Enter\n"},
-        {"adjust", 1, "bpm=150\r\nnote=r4g4b4y4 r4g4r8g8b4 ;1\r\n", "Enter: adjust",
+        {"adjust", 1, "bpm=150\r\nnote=r4g4b4y4 r4g4r8g8b4 ;1\r\n",
+         "Line up the music with the chart: ↓↑ adjust, Enter plays.",
          "60 key down Enter\n62 key up Enter\n200 close\n"},
         {"no-bpm", 0, "note=r4g4;\r\n", "The file gives no BPM.", "120 key down Enter\n"},
     };
