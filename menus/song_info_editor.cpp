@@ -222,6 +222,18 @@ void DrawHelpAdditions(const SongSelectFonts& fonts) {
         KitDrawTextFont(60, 230 + 30 * i, lines[i][0], KitColor(255, 200, 255), fonts.small);
         KitDrawTextFont(60, 245 + 30 * i, lines[i][1], KitColor(255, 255, 255), fonts.small);
     }
+    // The finder's keys.
+    static const char* const kFinder[5][2] = {
+        {TrMark("・検索"), TrMark("　　F3 または Ctrl+F で入力、Enterで確定、Escで解除")},
+        {TrMark("・ページ / 頭文字"), TrMark("　　PageUp/PageDown、Home/End (タイトル順・アーティスト順)")},
+        {TrMark("・ランダム選曲"), TrMark("　　F5キー")},
+        {TrMark("・コントローラー"), TrMark("　　R+Gを押しながら上下ピックで頭文字、Yボタンでランダム")},
+        {TrMark("・絞り込み"), TrMark("　　F6 今の難易度の譜面がある曲、F7 未クリアの曲 (Escで解除)")},
+    };
+    for (int i = 0; i < 5; ++i) {
+        KitDrawTextFont(60, 290 + 28 * i, Tr(kFinder[i][0]), KitColor(255, 200, 255), fonts.small);
+        KitDrawTextFont(60, 304 + 28 * i, Tr(kFinder[i][1]), KitColor(255, 255, 255), fonts.small);
+    }
 }
 
 }  // namespace

@@ -182,7 +182,7 @@ TEST(EnglishScreens, SongSelectHelpOverlayAndEditor) {
     // The overlay and the editor: the texts start at x 60 and stay inside the frame (to 583).
     EXPECT_GT(ExpectTextsFit(run, {{100, 449, nullptr, kScreen},
                                    {100, 149, "^Charter: ", {90, 0, 352, 480}},
-                                   {160, 215, "^(- |    |\\[)", {55, 50, 583, 300}},
+                                   {160, 215, "^(- |    |\\[)", {55, 50, 583, 440}},
                                    {310, 375, "^(Title|Charter|Density|Danger|Alt pick|Slide|Technique|Peak)",
                                     {55, 90, 583, 400}}}),
               20);
