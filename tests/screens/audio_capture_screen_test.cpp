@@ -128,15 +128,18 @@ int64_t FirstSound(const Wav& wav, int64_t from) {
 }
 
 // The song select's preview starts at 5 s into the music, or where a song folder's song.ini puts
-// it (preview_start_time). The music's left channel tells the second it plays (1000 x (second + 1)
+// it (preview_start_time); a community folder's backing stem stands in for our music file. The music's left channel tells the second it plays (1000 x (second + 1)
 // against 16000 on the right), so the first clearly heard frame of the fade-in shows where the
 // preview started.
 TEST(AudioCapture, PreviewStartsAtItsStartPoint) {
     const struct {
         const char* songIni;   // nullptr: none
+        const char* music;     // where the music is in the song folder
         int fromSecond;        // the earliest second the fade-in can be heard in
         int toSecond;
-    } cases[] = {{nullptr, 5, 5}, {"[song]\r\npreview_start_time = 6500\r\n", 6, 7}};
+    } cases[] = {{nullptr, "music/main.wav", 5, 5},
+                 {"[song]\r\npreview_start_time = 6500\r\n", "music/main.wav", 6, 7},
+                 {"[song]\r\npreview_start_time = 6500\r\n", "Song.wav", 6, 7}};   // a community folder
     int n = 0;
     for (const auto& c : cases) {
         const std::string root = sh::MakeProgramFolder("audio-capture-preview-" + std::to_string(n++), {false, true});
@@ -149,7 +152,7 @@ TEST(AudioCapture, PreviewStartsAtItsStartPoint) {
             samples.push_back(static_cast<int16_t>(1000 * (frame / 44100 + 1)));
             samples.push_back(16000);
         }
-        sh::WriteText(song + "/music/main.wav", WavBytes(samples, 44100, 2));
+        sh::WriteText(song + "/" + c.music, WavBytes(samples, 44100, 2));
         const std::string wavPath = root + "/preview.wav";
         sh::RunOptions options;
         options.script = "5 key down Enter\n7 key up Enter\n300 close\n";
