@@ -34,8 +34,8 @@ song_folder_fuzz       library/song_scan.cpp library/song_scan_parallel.cpp kit/
 media_decode_fuzz      kit/media_decode.cpp kit/media_picture.cpp pkg:sdl2 pkg:SDL2_image pkg:libavformat pkg:libavcodec pkg:libavutil pkg:libswresample pkg:libswscale
 stem_mix_fuzz          kit/sound_stems.cpp kit/media_decode.cpp kit/media_picture.cpp pkg:sdl2 pkg:SDL2_image pkg:libavformat pkg:libavcodec pkg:libavutil pkg:libswresample pkg:libswscale
 '
-# Sources every target links: files and text encoding.
-common="kit/files.cpp kit/text_encoding.cpp"
+# Sources every target links: files, text encoding and the translation of messages.
+common="kit/files.cpp kit/text_encoding.cpp lang/language.cpp lang/tr.cpp"
 
 cxx=${CLANGXX:-clang++}
 command -v ccache > /dev/null 2>&1 && cxx="ccache $cxx"

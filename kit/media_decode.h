@@ -49,6 +49,9 @@ bool DecodePictureFile(const std::string& path, PicturePixels& out);
 struct SoundPcm {
     int32_t sampleRate = 0;
     std::vector<int16_t> samples;
+    // False while a worker still decodes the rest: the mixer then holds a buffer that reaches the
+    // end of what is there (silent) instead of stopping or wrapping.
+    bool complete = true;
     int64_t Frames() const { return static_cast<int64_t>(samples.size() / 2); }
 };
 
@@ -85,6 +88,17 @@ bool DecodeStems(const std::vector<std::string>& paths, const std::function<bool
 // Sums interleaved s16 layers (of any lengths); a sum that would pass full scale turns the whole
 // result down by one factor instead of clipping.
 std::vector<int16_t> MixStemLayers(const std::vector<std::vector<int16_t>>& layers);
+
+// The same decoding handed on in pieces of about kSoundChunkSamples samples as it goes, for a sound
+// that plays while it is decoded. begin gets the rate and the frames the file announces (0 when
+// unknown); chunk gets interleaved stereo samples in order. Either returning false stops the
+// decoding. True when some sound was handed on.
+constexpr size_t kSoundChunkSamples = size_t{2} * 8192;
+struct SoundChunkSink {
+    std::function<bool(int32_t sampleRate, int64_t expectedFrames)> begin;
+    std::function<bool(const std::vector<int16_t>& samples)> chunk;
+};
+bool DecodeSoundFileInChunks(const std::string& path, const SoundChunkSink& sink);
 
 // A movie file's video stream, decoded forward on demand. Pixels are 0xAARRGGBB with alpha 255.
 class MovieDecoder {

@@ -1,6 +1,7 @@
 // The start-up scan with its five progress frames. The scan itself is library/song_scan.h; this
 // file draws, waits and calls the steps in their order.
 #include "library/library_scan_screen.h"
+#include "lang/tr.h"
 
 #include <array>
 #include <chrono>
@@ -23,11 +24,11 @@ struct ProgressLine {
     const char* text;
 };
 constexpr std::array<ProgressLine, 5> kProgressLines = {{
-    {10, "曲情報を読み込んでいます..."},
-    {25, "曲データを取得中..."},
-    {40, "スキル情報を取得中..."},
-    {55, "バージョン情報を取得中..."},
-    {70, "完了"},
+    {10, TrMark("曲情報を読み込んでいます...")},
+    {25, TrMark("曲データを取得中...")},
+    {40, TrMark("スキル情報を取得中...")},
+    {55, TrMark("バージョン情報を取得中...")},
+    {70, TrMark("完了")},
 }};
 
 // Frame k shows lines 1 ... k.
@@ -35,7 +36,7 @@ void DrawProgressFrame(int frame) {
     KitClearScreen();
     const uint32_t white = KitColor(255, 255, 255);
     for (int line = 0; line < frame && line < static_cast<int>(kProgressLines.size()); ++line)
-        KitDrawText(5, kProgressLines[line].y, kProgressLines[line].text, white, 0);
+        KitDrawText(5, kProgressLines[line].y, Tr(kProgressLines[line].text), white, 0);
     KitPresent();
 }
 
@@ -45,8 +46,8 @@ bool TickProgress(int done, int total) {
     if (!KitIsHeadless()) {
         KitClearScreen();
         const uint32_t white = KitColor(255, 255, 255);
-        KitDrawText(5, kProgressLines[0].y, kProgressLines[0].text, white, 0);
-        const std::string line = std::string(kProgressLines[1].text) + " " + std::to_string(done) + " / " +
+        KitDrawText(5, kProgressLines[0].y, Tr(kProgressLines[0].text), white, 0);
+        const std::string line = std::string(Tr(kProgressLines[1].text)) + " " + std::to_string(done) + " / " +
                                  std::to_string(total);
         KitDrawText(5, kProgressLines[1].y, line.c_str(), white, 0);
         KitPresent();
@@ -62,7 +63,7 @@ void ShowUnreadableFolders(const std::vector<std::string>& unreadable) {
     if (unreadable.empty()) return;
     KitClearScreen();
     const uint32_t white = KitColor(255, 255, 255);
-    const std::string head = "読み込めない曲フォルダがあります (" + std::to_string(unreadable.size()) + ")";
+    const std::string head = TrFormat("読み込めない曲フォルダがあります (%d)", static_cast<int>(unreadable.size()));
     KitDrawText(5, 10, head.c_str(), white, 0);
     constexpr size_t kShownLines = 24;
     for (size_t i = 0; i < unreadable.size() && i < kShownLines; ++i)
