@@ -185,9 +185,9 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
 
     for (int i = 0; i < panelCount; ++i) {
         const ResultPanel& p = panels[i];
-        KitDebugPrint("result: player %d auto %d score %d rate %.2f skill %.2f frame %lld", p.player, p.autoValue,
-                      p.numbers.score, p.numbers.rate, ResultSkillValue(p.numbers.rate, p.level) / 100.0,
-                      static_cast<long long>(KitFrameNumber()));
+        KitDebugPrint("result: player %d auto %d score %d rate %.2f frame %lld skill %.2f", p.player, p.autoValue,
+                      p.numbers.score, p.numbers.rate, static_cast<long long>(KitFrameNumber()),
+                      ResultSkillValue(p.numbers.rate, p.level) / 100.0);
     }
     // Every frame that shows the panels at counter 99 compares with the record first, the fade's
     // too (Enter may already be down when the counter reaches 99).
