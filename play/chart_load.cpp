@@ -3,7 +3,6 @@
 #include "play/chart_load.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "import/community_play.h"
+#include "import/community_text.h"
 #include "kit/files.h"
 #include "kit/text_encoding.h"
 #include "library/folder_charts.h"
@@ -123,9 +123,7 @@ ChartLoadResult ReadCommunityChartFile(const std::string& songFolder, ChartFileT
     if (!bytes) return Fail(result, shownPath + kMessageNoFileSuffix + "\n");
     community.chartBytes = std::move(*bytes);
     for (const std::string& name : names) {
-        std::string lower = name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower != "song.ini") continue;
+        if (LowerAsciiText(name) != "song.ini") continue;
         if (std::optional<std::string> ini = ReadWholeFile(songFolder + name, kSongIniMaxBytes)) community.songIniBytes = std::move(*ini);
         break;
     }
