@@ -33,8 +33,8 @@ update_archive_fuzz    update/update_files.cpp update/update_rules.cpp pkg:miniz
 song_folder_fuzz       library/song_scan.cpp library/song_scan_parallel.cpp kit/plain_file_batch.cpp library/records.cpp library/skill_table.cpp library/chart_statistics.cpp play/chart_load.cpp play/chart_parse.cpp play/lane_shuffle.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp pkg:liburing
 media_decode_fuzz      kit/media_decode.cpp kit/media_picture.cpp pkg:sdl2 pkg:SDL2_image pkg:libavformat pkg:libavcodec pkg:libavutil pkg:libswresample pkg:libswscale
 '
-# Sources every target links: files and text encoding.
-common="kit/files.cpp kit/text_encoding.cpp"
+# Sources every target links: files, text encoding and the translation of messages.
+common="kit/files.cpp kit/text_encoding.cpp lang/language.cpp lang/tr.cpp"
 
 cxx=${CLANGXX:-clang++}
 command -v ccache > /dev/null 2>&1 && cxx="ccache $cxx"

@@ -9,6 +9,7 @@
 #include "app/prompts.h"
 #include "app/shared_helpers.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "library/records.h"
 #include "library/skill_table.h"
 #include "play/result_numbers.h"
@@ -262,7 +263,7 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
         UpdateTimingPanel(timingPanel, game);
         KitClearScreen();
         drawPanels(counter);
-        if (counter == 99) DrawPromptLine((std::string(kPromptConfirm) + "  次へ").c_str());
+        if (counter == 99) DrawPromptLine(TrFormat("%s  次へ", kPromptConfirm).c_str());
         KitPresent();
     }
     const int32_t fadeStart = KitNow();

@@ -11,6 +11,7 @@
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
 #include "menus/menu_keys.h"
@@ -492,7 +493,7 @@ bool ShowEmptyLibrary(SongSelectState& state, int& sceneId, const GameRecords& g
         }
     }
     KitClearScreen();
-    KitDrawTextFont(5, 5, "曲データがありません。", KitColor(255, 255, 255), state.fonts.list);
+    KitDrawTextFont(5, 5, Tr("曲データがありません。"), KitColor(255, 255, 255), state.fonts.list);
     WaitAnyKey();
     sceneId = 0;
     return true;

@@ -6,6 +6,7 @@
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "menus/bindings_input.h"
 #include "menus/stamped_input.h"
 #include "tools/delay_draw.h"
@@ -62,7 +63,7 @@ DelayImages& Images() {
 }
 
 void ShowFailure(const char* message, bool messageAfterPath) {
-    DrawCalibrationFailure(kCalibrationPath, message, messageAfterPath);
+    DrawCalibrationFailure(kCalibrationPath, Tr(message), messageAfterPath);
     WaitAnyKey();
 }
 
@@ -81,7 +82,7 @@ bool LoadCalibration(DelayVisit& visit) {
     visit.chart = std::move(load.chart);
     visit.clickSound = LoadSoundMemBase("sound/po.wav", 3, -1);
     if (visit.clickSound == -1) {
-        ShowFailure("バージョンアップ時にimgフォルダを上書きしていないか、imgフォルダがありません。", false);
+        ShowFailure(TrMark("バージョンアップ時にimgフォルダを上書きしていないか、imgフォルダがありません。"), false);
         return false;
     }
     KitSetSoundVolume(visit.clickSound, 255);

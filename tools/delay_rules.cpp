@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lang/tr.h"
 #include "play/chart_parse.h"
 
 namespace {
@@ -23,11 +24,11 @@ int32_t ScrollDistance(int32_t hiSpeedTenths, int64_t ms) {
 const char* ParseErrorText(int32_t error) {
     switch (error) {
         case kChartParseBadSignature:
-            return "Error:データファイルの記述が正常に読み込めませんでした。(z○/○の形になっていません)";
+            return TrMark("Error:データファイルの記述が正常に読み込めませんでした。(z○/○の形になっていません)");
         case kChartParseBadTempo:
-            return "Error:データファイルの記述が正常に読み込めませんでした。(q○の形になっていません)";
+            return TrMark("Error:データファイルの記述が正常に読み込めませんでした。(q○の形になっていません)");
         default:
-            return "Error:データファイルの記述が正常に読み込めませんでした。([]の形が正しくありません)";
+            return TrMark("Error:データファイルの記述が正常に読み込めませんでした。([]の形が正しくありません)");
     }
 }
 
@@ -38,7 +39,7 @@ bool ReachedLine(const DelayGeometry& geometry, int32_t y, int32_t lineY) {
 
 }  // namespace
 
-const char* const kCalibrationMissingText = "が存在しないか開けません。";
+const char* const kCalibrationMissingText = TrMark("が存在しないか開けません。");
 
 DelayGeometry MakeDelayGeometry(int32_t hiSpeedTenths, int32_t judge, int32_t reverse) {
     DelayGeometry g;
@@ -70,12 +71,12 @@ CalibrationLoad ReadCalibrationChart(std::string_view fileBytes, int32_t hiSpeed
     // data, whatever its tempo.
     if (file.noteFound && file.bpm == 0) {
         load.messageAfterPath = true;
-        load.message = "ファイル内にBPMの表記がありません。";
+        load.message = TrMark("ファイル内にBPMの表記がありません。");
         return load;
     }
     if (file.chartText.empty()) {
         load.messageAfterPath = true;
-        load.message = "ファイル内に譜面データがありません";
+        load.message = TrMark("ファイル内に譜面データがありません");
         return load;
     }
     ChartContext& chart = load.chart;
