@@ -1,6 +1,7 @@
 // The start-up scan with its five progress frames. The scan itself is library/song_scan.h; this
 // file draws, waits and calls the steps in their order.
 #include "library/library_scan_screen.h"
+#include "lang/tr.h"
 
 #include <array>
 #include <string>
@@ -21,11 +22,11 @@ struct ProgressLine {
     const char* text;
 };
 constexpr std::array<ProgressLine, 5> kProgressLines = {{
-    {10, "曲情報を読み込んでいます..."},
-    {25, "曲データを取得中..."},
-    {40, "スキル情報を取得中..."},
-    {55, "バージョン情報を取得中..."},
-    {70, "完了"},
+    {10, TrMark("曲情報を読み込んでいます...")},
+    {25, TrMark("曲データを取得中...")},
+    {40, TrMark("スキル情報を取得中...")},
+    {55, TrMark("バージョン情報を取得中...")},
+    {70, TrMark("完了")},
 }};
 
 // Frame k shows lines 1 ... k.
@@ -33,14 +34,14 @@ void DrawProgressFrame(int frame) {
     KitClearScreen();
     const uint32_t white = KitColor(255, 255, 255);
     for (int line = 0; line < frame && line < static_cast<int>(kProgressLines.size()); ++line)
-        KitDrawText(5, kProgressLines[line].y, kProgressLines[line].text, white, 0);
+        KitDrawText(5, kProgressLines[line].y, Tr(kProgressLines[line].text), white, 0);
     KitPresent();
 }
 
 // Community song folders dropped into data/ are converted after the scan has found them.
 void DrawImportFrame(int done, int total) {
     KitClearScreen();
-    const std::string line = "曲データを変換しています... " + std::to_string(done) + "/" + std::to_string(total);
+    const std::string line = TrFormat("曲データを変換しています... %d/%d", done, total);
     KitDrawText(5, 10, line.c_str(), KitColor(255, 255, 255), 0);
     KitPresent();
 }
