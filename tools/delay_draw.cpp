@@ -1,6 +1,7 @@
 // Delay calibration drawing.
 #include "tools/delay_draw.h"
 
+#include <cmath>
 #include <string>
 
 #include "app/prompts.h"
@@ -164,15 +165,17 @@ void DrawRunningField(const DelayView& view, const DelayPhaseState& state, int32
     DrawExplosions(view, state, elapsedMs);
 }
 
-void DrawPhaseOneResult(const DelayPhaseState& state, int32_t meanPx, int32_t timingMs) {
+void DrawPhaseOneResult(const DelayPhaseState& state, double meanMs, int32_t timingMs) {
     KitDrawText(340, 30, Tr("結果"), White());
     for (int k = 1; k <= kPhaseOneNotes; ++k) {
-        const int32_t offset = state.offsets[k - 1];
+        const std::optional<double>& offset = state.offsetsMs[k - 1];
         const int y = 60 + 20 * (k - 1);
-        if (offset == kNotHitOffset) KitDrawTextFormat(340, y, White(), "[%d:] --", k);
-        else KitDrawTextFormat(340, y, White(), "[%d:] %d", k, offset);
+        if (!offset) KitDrawTextFormat(340, y, White(), "[%d:] --", k);
+        else KitDrawTextFormat(340, y, White(), "[%d:] %d", k, static_cast<int>(std::lround(*offset)));
     }
-    KitDrawText(kTextX, 400, TrFormat("    平均値 %d  (TIMING %d ms)", meanPx, timingMs).c_str(), White());
+    KitDrawText(kTextX, 400,
+                TrFormat("    平均値 %d  (TIMING %d ms)", static_cast<int>(std::lround(meanMs)), timingMs).c_str(),
+                White());
     KitDrawText(kTextX, 420, Tr("設定し直す場合はEscapeキー"), White());
     KitDrawText(kTextX, 440, Tr("設定を保存し、音の遅延を設定する場合はEnter"), White());
     KitDrawText(kTextX, 460, Tr("設定を保存せず、音の遅延を設定する場合は「f」キー"), White());

@@ -28,6 +28,13 @@ if [ -s "$work/marked.pot" ] && ! msgcmp po/en.po "$work/marked.pot" 2> "$work/m
   status=1
 fi
 
+# And every entry of po/en.po still belongs to a text of the sources (none left behind).
+if [ -s "$work/marked.pot" ] && ! msgcmp --use-untranslated "$work/marked.pot" po/en.po 2> "$work/stale.txt"; then
+  echo "Entries of po/en.po that no source text uses any more:" >&2
+  cat "$work/stale.txt" >&2
+  status=1
+fi
+
 perl "$src/tests/lang/loose_literals.pl" $(cat "$work/files") > "$work/loose-all.txt"
 grep -v '^#' tests/lang/untranslated_literals.txt | grep -v '^$' > "$work/allowed.txt" || true
 # A listed line is "FILE: TEXT"; the line number is left out so edits elsewhere in the file keep it.

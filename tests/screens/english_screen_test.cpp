@@ -288,8 +288,9 @@ TEST(EnglishScreens, PlayPauseAndResult) {
     const sh::RunResult run = RunEnglish(root, options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(run.output.find("result: player 1"), std::string::npos) << run.output;
-    EXPECT_TRUE(Drew(run, "↑↓ / R G  choose    Enter / START  confirm")) << run.output;
-    EXPECT_GT(ExpectTextsFit(run, {{0, 1000, nullptr, kScreen}}), 5);
+    EXPECT_TRUE(Drew(run, "↑↓ / R G  move    Enter / START  OK")) << run.output;
+    // The pause's hint stays inside its panel (200, 140)-(440, 340).
+    EXPECT_GT(ExpectTextsFit(run, {{0, 1000, nullptr, kScreen}, {0, 1000, "Enter / START  OK", {200, 140, 440, 340}}}), 5);
 }
 
 TEST(EnglishScreens, ClassicPlayAndResult) {
