@@ -7,6 +7,7 @@
 #include "classic/classic_result.h"
 #include "classic/classic_screens.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ void ShowClassicResult(const ClassicResultChart& chart, int32_t perfect, int32_t
     KitDrawTextFormat(70, 417, KitColor(255, 255, 255), "SKILL   %s%5.2f%%",
                       ClassicLeadSpaces(static_cast<int64_t>(r.skillRate), 2).c_str(), r.skillRate);
     // One prompt, naming the key and its controller stand-in.
-    DrawPromptLine((std::string(kPromptConfirm) + "  次へ").c_str());
+    DrawPromptLine(TrFormat("%s  次へ", kPromptConfirm).c_str());
     KitSetFontSize(28);
     KitDrawTextFormat(70, 370, KitColor(255, 255, 255), "SCORE%s%lld", ClassicLeadSpaces(r.finalScore, 10).c_str(),
                       static_cast<long long>(r.finalScore));

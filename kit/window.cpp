@@ -264,6 +264,12 @@ void WaitForRefresh() {
     WaitReading(due);
 }
 
+}  // namespace
+
+int64_t PresentedFrames() { return W().frames; }
+
+namespace {
+
 // One presented frame: capture, show, move the clock, then apply the next frame's script lines.
 void FrameStep(bool show) {
     WindowState& s = W();
@@ -485,6 +491,13 @@ bool SavePng(const Surface& surface, const std::string& path) {
 using namespace kitf;
 
 bool kitint::Headless() { return IsHeadless(); }
+
+bool kitint::PollEndRequest() {
+    PollEvents();
+    return Closing();
+}
+
+bool KitEndRequested() { return kitint::PollEndRequest(); }
 double kitint::NowMsExact() {
     const WindowState& s = W();
     if (s.options.headless) return double(s.virtualUnits) / double(kUnitsPerMs);

@@ -1,11 +1,14 @@
 // The start-up scan with its five progress frames. The scan itself is library/song_scan.h; this
 // file draws, waits and calls the steps in their order.
 #include "library/library_scan_screen.h"
+#include "lang/tr.h"
 
 #include <array>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 #include <string>
 
-#include "import/import_command.h"
 #include "kit/kit.h"
 #include "library/skill_table.h"
 #include "library/song_scan.h"
@@ -21,11 +24,11 @@ struct ProgressLine {
     const char* text;
 };
 constexpr std::array<ProgressLine, 5> kProgressLines = {{
-    {10, "曲情報を読み込んでいます..."},
-    {25, "曲データを取得中..."},
-    {40, "スキル情報を取得中..."},
-    {55, "バージョン情報を取得中..."},
-    {70, "完了"},
+    {10, TrMark("曲情報を読み込んでいます...")},
+    {25, TrMark("曲データを取得中...")},
+    {40, TrMark("スキル情報を取得中...")},
+    {55, TrMark("バージョン情報を取得中...")},
+    {70, TrMark("完了")},
 }};
 
 // Frame k shows lines 1 ... k.
@@ -33,30 +36,50 @@ void DrawProgressFrame(int frame) {
     KitClearScreen();
     const uint32_t white = KitColor(255, 255, 255);
     for (int line = 0; line < frame && line < static_cast<int>(kProgressLines.size()); ++line)
-        KitDrawText(5, kProgressLines[line].y, kProgressLines[line].text, white, 0);
+        KitDrawText(5, kProgressLines[line].y, Tr(kProgressLines[line].text), white, 0);
     KitPresent();
 }
 
-// Community song folders dropped into data/ are converted after the scan has found them.
-void DrawImportFrame(int done, int total) {
+// While the song folders are read: the first two lines and the count of folders read. Headless
+// runs draw nothing here, so their frame numbers stay those of the five progress frames.
+bool TickProgress(int done, int total) {
+    if (!KitIsHeadless()) {
+        KitClearScreen();
+        const uint32_t white = KitColor(255, 255, 255);
+        KitDrawText(5, kProgressLines[0].y, Tr(kProgressLines[0].text), white, 0);
+        const std::string line = std::string(Tr(kProgressLines[1].text)) + " " + std::to_string(done) + " / " +
+                                 std::to_string(total);
+        KitDrawText(5, kProgressLines[1].y, line.c_str(), white, 0);
+        KitPresent();
+    } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return !KitEndRequested();
+}
+
+// Community song folders that do not read are named once, when they are new or changed.
+void ShowUnreadableFolders(const std::vector<std::string>& unreadable) {
+    for (const std::string& line : unreadable) std::fprintf(stderr, "library: cannot read %s\n", line.c_str());
+    if (unreadable.empty()) return;
     KitClearScreen();
-    const std::string line = "曲データを変換しています... " + std::to_string(done) + "/" + std::to_string(total);
-    KitDrawText(5, 10, line.c_str(), KitColor(255, 255, 255), 0);
+    const uint32_t white = KitColor(255, 255, 255);
+    const std::string head = TrFormat("読み込めない曲フォルダがあります (%d)", static_cast<int>(unreadable.size()));
+    KitDrawText(5, 10, head.c_str(), white, 0);
+    constexpr size_t kShownLines = 24;
+    for (size_t i = 0; i < unreadable.size() && i < kShownLines; ++i)
+        KitDrawText(5, 30 + 18 * static_cast<int>(i), unreadable[i].c_str(), white, 0);
     KitPresent();
+    KitWait(3000);
 }
 
 }  // namespace
 
 void RunLibraryScan(GameRecords& game) {
-    const ScanProgress progress{DrawProgressFrame, [](int ms) { KitWait(ms); }};
+    const ScanProgress progress{DrawProgressFrame, [](int ms) { KitWait(ms); }, TickProgress};
     ScanCounts counts;
     game.library = ScanSongLibraryWith(".", progress, ScanOptions{}, &counts);
-    // The scan's own listing tells whether community song folders were dropped into data/: a
-    // start-up without any lists the song folders only once. They are converted, then read again.
-    if (counts.droppedSongFolders > 0) {
-        ImportDroppedSongs(".", DrawImportFrame);
-        game.library = ScanSongLibrary(".");
-    }
+    if (counts.cancelled) return;
+    ShowUnreadableFolders(counts.unreadable);
     game.bindings = LoadBindings();
     game.setFile = LoadSetFile();
     KitRegisterFontFile(kPrivateFontFile);

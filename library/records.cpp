@@ -2,10 +2,13 @@
 // combo, and replaces the file atomically. No SDL here.
 #include "library/records.h"
 
+#include "library/community_folder.h"
+
 #include <algorithm>
 #include <cstdio>
 
 #include "kit/files.h"
+#include "library/skill_table.h"
 #include "library/song_scan.h"
 #include "play/chart.h"
 
@@ -18,6 +21,8 @@ bool InLibrary(const SongLibrary& library, int categoryIndex, int songIndex, int
            songIndex < static_cast<int>(library.categories[categoryIndex].songs.size()) &&
            IsFiveButtonChart(chartCode);
 }
+
+}  // namespace
 
 // Rate in per cent -> hundredths exactly as the file writes it ("%5.2f", rounded), so the song
 // select shows the number the result screen showed and the next start reads back.
@@ -32,8 +37,6 @@ int32_t RateHundredthsAsWritten(double rate) {
     return static_cast<int32_t>(std::min<int64_t>(hundredths, 2147483647));
 }
 
-}  // namespace
-
 std::string FormatRecordFile(const RecordFileContents& r) {
     char buffer[512];
     std::snprintf(buffer, sizeof buffer,
@@ -46,8 +49,8 @@ std::string FormatRecordFile(const RecordFileContents& r) {
 std::string RecordFilePath(const SongLibrary& library, int categoryIndex, int songIndex, int chartCode,
                            const std::string& root) {
     const SongCategory& category = library.categories[categoryIndex];
-    return DataFolderPath(root) + category.folderName + "/" + category.songs[songIndex].folderName + "/" +
-           RecordStem(chartCode) + ".ski";
+    return DataFolderPath(root) + RecordPathBelowData(category, category.songs[songIndex]) + RecordStem(chartCode) +
+           ".ski";
 }
 
 RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& input, const std::string& root) {
@@ -73,6 +76,7 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
 
     const std::string path = ResolvePath(RecordFilePath(library, input.categoryIndex, input.songIndex,
                                                         input.chartCode, root));
+    std::string storedHash;   // the chart a stored community record was made on
     if (const int handle = FileRead_open(path.c_str())) {
         char buffer[kLineBufferBytes];
         while (!KitFileEof(handle)) {
@@ -82,6 +86,7 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
             const size_t eq = line.find('=');
             if (eq == std::string_view::npos) continue;
             const std::string_view key = line.substr(0, eq);
+            if (key == kRecordChartHashKey) storedHash = std::string(line.substr(eq + 1));
             const int32_t number = ReadRecordNumber(line.substr(eq + 1));
             if (number < 0) continue;
             if (key == "Fc") {
@@ -100,6 +105,29 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
         KitFileClose(handle);
     }
     if (!storedBetter) record.rate = RateHundredthsAsWritten(input.rate);
-    return WriteFileAtomic(path, FormatRecordFile(out)) ? RecordWriteOutcome::kWritten
-                                                        : RecordWriteOutcome::kWriteFailed;
+    const SongCategory& category = library.categories[input.categoryIndex];
+    const SongEntry& song = category.songs[input.songIndex];
+    if (!song.community)
+        return WriteFileAtomic(path, FormatRecordFile(out)) ? RecordWriteOutcome::kWritten
+                                                            : RecordWriteOutcome::kWriteFailed;
+    // A community song's record names the chart it was made on, and is never written through a link.
+    // The stored play, when it stays, keeps the chart it was made on.
+    if (!storedBetter) record.olderChart = false;
+    const std::string hash = storedBetter && !storedHash.empty() ? storedHash : song.chartHash;
+    std::string text = FormatRecordFile(out);
+    if (!hash.empty()) text += std::string(kRecordChartHashKey) + "=" + hash + "\r\n";
+    std::string data = DataFolderPath(root);
+    data.pop_back();
+    return WriteFileAtomicBelow(data, RecordPathBelowData(category, song) + RecordStem(input.chartCode) + ".ski", text,
+                                !song.recordFolder.empty())
+               ? RecordWriteOutcome::kWritten
+               : RecordWriteOutcome::kWriteFailed;
+}
+
+RecordWriteOutcome StoreResultRecord(SongLibrary& library, const RecordWriteInput& input, const std::string& newVer,
+                                     const std::string& root) {
+    const RecordWriteOutcome outcome = RecordWriter(library, input, root);
+    // The library's rate may change even when the file cannot be written: rebuild in every case.
+    BuildSkillTable(library, newVer);
+    return outcome;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/language.h"
 #include "menus/settings.h"
 
 // Items are the slots of seq.conf: 0..23, 35..38 and the added 39..40 settings, 24..33 the
@@ -44,6 +45,12 @@ PlayerNameCheck CheckPlayerName(const std::string& utf8);
 inline bool PlayerNameAccepted(const std::string& utf8) { return CheckPlayerName(utf8) == PlayerNameCheck::kAccepted; }
 // The note that says why a typed name was refused ("" when it was not).
 const char* PlayerNameRefusalText(PlayerNameCheck check);
+
+// The language of the texts (conf/set.conf LANGUAGE), after NAME on the same page. Its two values
+// are shown in their own language, so a player who cannot read the current one still finds theirs.
+constexpr int kLanguageItem = kOptionItemCount + 1;
+const char* LanguageValueText(Language language);
+Language OtherLanguage(Language language);
 
 struct OptionHelp {
     const char* line1 = "";

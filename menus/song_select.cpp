@@ -3,6 +3,7 @@
 #include "menus/song_select.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <unordered_map>
 
@@ -10,6 +11,8 @@
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "library/community_folder.h"
+#include "lang/tr.h"
 #include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
 #include "menus/menu_keys.h"
@@ -240,10 +243,26 @@ std::string SongFolderPath(const GameRecords& game, const SelectEntry& entry) {
     return "data/" + category.folderName + "/" + category.songs[entry.songIndex].folderName + "/";
 }
 
+// A song folder with a song.ini (a community song) may name its preview's start point; read once
+// per song when its preview is first asked for.
+int32_t PreviewStartOf(const std::string& songFolder) {
+    const std::string path = ResolvePath(songFolder + "song.ini");
+    const std::optional<std::string> bytes = PathExists(path) ? ReadWholeFile(path, size_t{1} << 20) : std::nullopt;
+    return bytes.has_value() ? PreviewStartFromSongIni(*bytes) : kPreviewStartMs;
+}
+
 void UpdatePreview(SongSelectState& state, const GameRecords& game, int32_t nowMs) {
     const SelectEntry& entry = state.list[state.cursor];
-    UpdateSongPreview(state.preview, entry, SongFolderPath(game, entry), kPreviewStartMs,
-                      nowMs - state.motion.moveTimeMs, nowMs);
+    const std::string folder = SongFolderPath(game, entry);
+    const bool known = state.previewStartSong.categoryIndex == entry.categoryIndex &&
+                       state.previewStartSong.songIndex == entry.songIndex && state.previewStartMs >= 0;
+    if (!known && nowMs - state.motion.moveTimeMs > kPreviewRequestMs) {
+        state.previewStartSong = entry;
+        state.previewStartMs = PreviewStartOf(folder);
+    }
+    // Read by the time the preview can start (the rest is then past kPreviewRequestMs).
+    const int32_t startMs = state.previewStartMs >= 0 ? state.previewStartMs : kPreviewStartMs;
+    UpdateSongPreview(state.preview, entry, folder, startMs, nowMs - state.motion.moveTimeMs, nowMs);
 }
 
 void UpdateMarquee(SongSelectState& state, const GameRecords& game, bool moveHeld, int32_t nowMs) {
@@ -277,10 +296,19 @@ void RunExit(SongSelectState& state, const GameRecords& game) {
     }
 }
 
-void LoadSongPicture(GameRecords& game, const std::string& folder) {
+void LoadSongPicture(GameRecords& game, const SelectEntry& entry) {
+    const std::string folder = SongFolderPath(game, entry);
+    const SongCategory& category = game.library.categories[entry.categoryIndex];
+    const SongEntry& song = category.songs[entry.songIndex];
     KitFreeImage(game.SongPicture);
     game.SongPicture = -1;
+    if (song.community) {
+        // The folder's album art (album.png / .jpg, or song.ini's cover).
+        const std::string picture = FindCommunitySongMedia(folder, "data/" + RecordPathBelowData(category, song)).picturePath;
+        if (!picture.empty()) game.SongPicture = KitLoadImage(picture.c_str());
+    }
     for (const char* name : {"img/main.png", "img/main.jpg", "img/main.gif"}) {
+        if (song.community) break;
         const std::string path = folder + name;
         if (PathExists(ResolvePath(path))) game.SongPicture = KitLoadImage(ResolvePath(path).c_str());
         if (game.SongPicture != -1) break;
@@ -298,7 +326,7 @@ bool StartPlay(SongSelectState& state, int& sceneId, PlaySelection& selection, G
     selection.chartCode = state.currentChart;
     KitDebugPrint("PlaySelection %d %d %d", selection.categoryIndex, selection.songIndex, selection.chartCode);
     KitPlaySound(state.images.decideSound, kKitPlayBackground);
-    LoadSongPicture(game, SongFolderPath(game, entry));
+    LoadSongPicture(game, entry);
     StopPreview(state);
     const int32_t start = KitNow();
     while (KitPumpMessages() == 0) {
@@ -332,7 +360,7 @@ bool OpenPractice(SongSelectState& state, int& sceneId, PlaySelection& selection
                   selection.songIndex, selection.chartCode, chosen.speedPercent, chosen.firstBar, chosen.lastBar,
                   chosen.passes, chosen.countIn ? 1 : 0);
     KitPlaySound(state.images.decideSound, kKitPlayBackground);
-    LoadSongPicture(game, SongFolderPath(game, entry));
+    LoadSongPicture(game, entry);
     StopPreview(state);
     return true;
 }
@@ -477,7 +505,7 @@ bool ShowEmptyLibrary(SongSelectState& state, int& sceneId, const GameRecords& g
         }
     }
     KitClearScreen();
-    KitDrawTextFont(5, 5, "曲データがありません。", KitColor(255, 255, 255), state.fonts.list);
+    KitDrawTextFont(5, 5, Tr("曲データがありません。"), KitColor(255, 255, 255), state.fonts.list);
     WaitAnyKey();
     sceneId = 0;
     return true;
