@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "lang/tr.h"
+
 // Levels of one song indexed by ChartCode 0..16; a classic chart exists when its slot is not 0.
 using ClassicLevels = std::array<int32_t, 17>;
 bool ClassicChartExists(const ClassicLevels& levels, int chartCode);
@@ -30,8 +32,8 @@ std::vector<ClassicListEntry> BuildClassicList(const std::vector<std::vector<boo
 // What to press, in two lines: each group is "keyboard / controller action", the keyboard's letter
 // keys named as keys (the controller's R and G are neck buttons, held with the pick).
 constexpr const char* kClassicSelectHint[2] = {
-    "↑↓ / R G 選曲   Enter / START 決定   Esc / SELECT 戻る",
-    "Rキー / R+ピック パート   Gキー / G+ピック 難易度",
+    TrMark("↑↓ / R G 選曲   Enter / START 決定   Esc / SELECT 戻る"),
+    TrMark("Rキー / R+ピック パート   Gキー / G+ピック 難易度"),
 };
 
 // The list's scroll: 35 pixels a row, moving 5 pixels a drawn frame towards 0.

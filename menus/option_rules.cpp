@@ -81,8 +81,8 @@ PlayerNameCheck CheckPlayerName(const std::string& utf8) {
 
 const char* PlayerNameRefusalText(PlayerNameCheck check) {
     switch (check) {
-        case PlayerNameCheck::kNoShiftJisForm: return "この文字は名前に使えません";
-        case PlayerNameCheck::kTooLong: return "名前は8文字まで(漢字・かなは4文字まで)です";
+        case PlayerNameCheck::kNoShiftJisForm: return TrMark("この文字は名前に使えません");
+        case PlayerNameCheck::kTooLong: return TrMark("名前は8文字まで(漢字・かなは4文字まで)です");
         default: return "";
     }
 }

@@ -171,19 +171,19 @@ int CurrentItem() { return OptionPageItems(g_memory.page)[g_memory.cursorRow[g_m
 // editing the row (or its capture, calibration or typing); editing turns the value and Enter ends
 // it; a name being typed takes Enter and Esc from the keyboard only.
 void DrawKeyLegend(const OptionVisit& visit, int item) {
-    const char* enterAction = visit.edit                 ? "編集終了"
-                              : IsBindingItem(item)      ? "割り当て"
-                              : item == kDelayConfigItem ? "調整開始"
-                              : item == kNameItem        ? "名前入力"
-                                                         : "編集開始";
+    const char* enterAction = visit.edit                 ? Tr("編集終了")
+                              : IsBindingItem(item)      ? Tr("割り当て")
+                              : item == kDelayConfigItem ? Tr("調整開始")
+                              : item == kNameItem        ? Tr("名前入力")
+                                                         : Tr("編集開始");
     std::vector<std::string> lines;
     if (visit.typing) {
-        lines = {"Enter 決定", "Esc 取り消し"};
+        lines = {Tr("Enter 決定"), Tr("Esc 取り消し")};
     } else {
-        if (!visit.edit) lines.push_back(std::string(kPromptCursor) + " 項目");
-        lines.push_back(std::string(kPromptSides) + (visit.edit ? " 値の変更" : " ページ"));
+        if (!visit.edit) lines.push_back(TrFormat("%s 項目", kPromptCursor));
+        lines.push_back(visit.edit ? TrFormat("%s 値の変更", kPromptSides) : TrFormat("%s ページ", kPromptSides));
         lines.push_back(std::string(kPromptConfirm) + " " + enterAction);
-        lines.push_back(std::string(kPromptBack) + " 終了");
+        lines.push_back(TrFormat("%s 終了", kPromptBack));
     }
     KitSetFontSize(12);
     KitSetBlend(kKitBlendAlpha, 150);

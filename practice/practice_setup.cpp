@@ -7,6 +7,7 @@
 
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "play/chart_load.h"
 
 PracticeChartView LoadPracticeChartView(const std::string& songFolder, int32_t chartCode) {
@@ -35,7 +36,7 @@ void StepPracticeRow(PracticeSetup& setup, PracticeRow row, int32_t direction, i
 namespace {
 
 // What to press: each keyboard key with its controller stand-in, as the other menus name them.
-constexpr const char* kPracticeSetupPrompt = "↑↓ / R G 項目  ←→ / ピック 変更  Enter / START 開始  Esc / SELECT 戻る";
+constexpr const char* kPracticeSetupPrompt = TrMark("↑↓ / R G 項目  ←→ / ピック 変更  Enter / START 開始  Esc / SELECT 戻る");
 
 bool Pressed(int key, bool& wasDown) {
     const bool down = KitKeyDown(key) != 0;
@@ -74,7 +75,7 @@ void DrawSetup(const PracticeSetup& setup, const PracticeRange& range, int row, 
     KitSetFontSize(14);
     KitDrawText(150, 326, (BarRangeText(range) + "   " + RangeTimeText(range)).c_str(), KitColor(120, 220, 255));
     KitSetFontSize(12);
-    KitDrawText(150, 354, kPracticeSetupPrompt, grey);
+    KitDrawText(150, 354, Tr(kPracticeSetupPrompt), grey);
 }
 
 }  // namespace
