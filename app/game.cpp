@@ -2,9 +2,8 @@
 #include "app/game.h"
 
 #include "app/direct_play.h"
-#include "app/game_records.h"
-#include "app/shared_helpers.h"
 #include "classic/classic_screens.h"
+#include "game/game_records.h"
 #include "kit/audio_capture.h"
 #include "kit/files.h"
 #include "kit/kit.h"
@@ -16,6 +15,7 @@
 #include "menus/title_screen.h"
 #include "play/play_screen.h"
 #include "practice/practice_rules.h"
+#include "screens/waits.h"
 #include "tools/delay_config.h"
 
 #include <cstdio>
@@ -45,14 +45,14 @@ void RunSceneLoop(int& sceneId, TitleState& title, SongSelectState& songSelect, 
                   PlaySelection& selection, GameRecords& game) {
     while (KitPumpMessages() == 0) {
         switch (sceneId) {
-            case 0: RunTitleScreen(title, sceneId, game); break;
+            case 0: RunTitleScreen(title, sceneId, game.PlayerMode, game.version, game.sounds); break;
             case 1: RunSongSelect(songSelect, sceneId, selection, game); break;
             case 2:
                 RunClassicSongSelect(sceneId, selection, game);
                 ShowLoadingPause();
                 break;
             case 3:
-                RunSkillSummary(game);
+                RunSkillSummary(game.library);
                 sceneId = 0;
                 ShowLoadingPause();
                 break;

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "app/game_records.h"
+#include "game/game_records.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "menus/song_select.h"

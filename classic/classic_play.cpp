@@ -7,10 +7,9 @@
 #include <ctime>
 #include <string>
 
-#include "app/shared_helpers.h"
 #include "classic/classic_load.h"
-#include "classic/classic_press.h"
 #include "classic/classic_pause.h"
+#include "classic/classic_press.h"
 #include "classic/classic_result.h"
 #include "classic/classic_screens.h"
 #include "kit/key_alias.h"
@@ -20,6 +19,7 @@
 #include "play/lane_shuffle.h"
 #include "play/music_sync.h"
 #include "play/play_screen.h"
+#include "screens/waits.h"
 
 namespace {
 

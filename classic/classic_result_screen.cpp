@@ -2,11 +2,11 @@
 // score with its completion bonuses. Nothing is stored.
 #include <string>
 
-#include "app/prompts.h"
-#include "app/shared_helpers.h"
 #include "classic/classic_result.h"
 #include "classic/classic_screens.h"
 #include "kit/kit.h"
+#include "screens/prompts.h"
+#include "screens/waits.h"
 
 namespace {
 

@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/prompts.h"
-#include "app/shared_helpers.h"
 #include "classic/classic_screens.h"
 #include "classic/classic_select_rules.h"
 #include "kit/key_alias.h"
@@ -16,6 +14,8 @@
 #include "menus/song_select_draw.h"
 #include "menus/song_select_rules.h"
 #include "play/play_draw.h"
+#include "screens/prompts.h"
+#include "screens/waits.h"
 
 namespace {
 

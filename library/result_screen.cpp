@@ -4,11 +4,11 @@
 #include <array>
 #include <string>
 
-#include "app/prompts.h"
-#include "app/shared_helpers.h"
 #include "kit/kit.h"
 #include "library/records.h"
 #include "play/result_numbers.h"
+#include "screens/prompts.h"
+#include "screens/waits.h"
 
 namespace {
 
@@ -201,7 +201,7 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
     while (KitPumpMessages() == 0) {
         if (counter < 99) ++counter;
         if (counter == 99 && KitKeyDown(KitKey::Enter)) break;
-        UpdateTimingPanel(timingPanel, game);
+        UpdateTimingPanel(timingPanel, game.settings, game.bindings);
         KitClearScreen();
         drawPanels(counter);
         if (counter == 99) DrawPromptLine((std::string(kPromptConfirm) + "  次へ").c_str());

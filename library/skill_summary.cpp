@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <string>
 
-#include "app/prompts.h"
-#include "app/shared_helpers.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "library/skill_colours.h"
 #include "library/skill_summary_layout.h"
+#include "screens/prompts.h"
+#include "screens/waits.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ void DrawRows(const SongLibrary& library, const SkillScroll& scroll, int font) {
 
 }  // namespace
 
-void RunSkillSummary(GameRecords& game) {
+void RunSkillSummary(SongLibrary& library) {
     const int font = CreateFontToHandle(nullptr, 14, 30, 2);
     if (!g_lettersLoaded) {
         KitLoadImageCells("img/skillcolor.png", kSkillLetterColumns * kSkillLetterRows, kSkillLetterColumns,
@@ -83,8 +83,8 @@ void RunSkillSummary(GameRecords& game) {
         g_background = KitLoadImage("img/skill_bg.png");
         g_lettersLoaded = true;
     }
-    const SkillSums sums = ComputeSkillSums(SongsOf(game.library));
-    game.library.TotalSkill = sums.total;
+    const SkillSums sums = ComputeSkillSums(SongsOf(library));
+    library.TotalSkill = sums.total;
     const int tier = SkillTier(sums.total);
     const uint32_t white = KitColor(255, 255, 255);
     SkillScroll scroll;
@@ -109,7 +109,7 @@ void RunSkillSummary(GameRecords& game) {
                         font);
         KitDrawTextFont(120, 45, scroll.listShown == 1 ? "[OldSong]" : " OldSong ", scroll.listShown == 1 ? red : grey,
                         font);
-        DrawRows(game.library, scroll, font);
+        DrawRows(library, scroll, font);
         DrawPromptLine(hint.c_str(), 44);
         KitPresent();
         if (delay > 0) KitWait(delay);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "app/shared_helpers.h"
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
@@ -14,6 +13,7 @@
 #include "menus/option_screen.h"
 #include "menus/song_info_editor.h"
 #include "menus/song_select_draw.h"
+#include "screens/waits.h"
 
 namespace {
 

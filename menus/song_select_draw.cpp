@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/prompts.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
+#include "screens/prompts.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "app/shared_helpers.h"
 #include "kit/kit.h"
 #include "menus/bindings_input.h"
 #include "menus/menu_keys.h"
+#include "screens/waits.h"
 #include "update/self_update.h"
 #include "update/update_screen.h"
 
@@ -139,29 +139,30 @@ void WaitForEnterAfterUpdate(const TitleState& state) {
 
 }  // namespace
 
-void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game) {
+void RunTitleScreen(TitleState& state, int& sceneId, int& playerMode, VersionInfo& version,
+                    const SharedSounds& sounds) {
     KitSetFontSize(12);
     if (!state.loaded) {
         LoadTitleImages(state);
-        state.UpdateStatusText = VersionStatusText(game.version);
+        state.UpdateStatusText = VersionStatusText(version);
     }
     state.updateState = 1;
     KitShowCursor(1);
-    if (game.version.VersionCheckResult == 0) state.statusWidth = KitTextWidth(state.UpdateStatusText.c_str());
+    if (version.VersionCheckResult == 0) state.statusWidth = KitTextWidth(state.UpdateStatusText.c_str());
 
     TitleEdges edges{KitKeyDown(KitKey::Esc) != 0, (KitMouseButtons() & kKitMouseLeft) != 0};
     while (KitPumpMessages() == 0) {
         KitMousePos(&state.mouseX, &state.mouseY);
-        ReadMenuKeys(state, game.sounds);
-        const bool chosen = ReadEscapeAndMouse(state, edges, game.sounds);
-        ReadPlayerModeSwitch(state, game.PlayerMode);
+        ReadMenuKeys(state, sounds);
+        const bool chosen = ReadEscapeAndMouse(state, edges, sounds);
+        ReadPlayerModeSwitch(state, playerMode);
         DrawTitle(state);
         state.pulsePhase += 0.25;
         DrawStatusLine(state);
-        if (UpdateLinkShown(state, game.version)) {
+        if (UpdateLinkShown(state, version)) {
             DrawUpdateLink(state);
             if (PointerOnUpdateLink(state) && (KitMouseButtons() & kKitMouseLeft) != 0)
-                RunUpdateFromLink(state, game.version);
+                RunUpdateFromLink(state, version);
         }
         KitPresent();
         if (state.waitFlag) {
@@ -174,7 +175,7 @@ void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game) {
             break;
         }
         if (chosen || TitleKeyDown(kTitleEnter)) {
-            if (state.selection != 5) KitPlaySound(game.sounds.SoundDecide, kKitPlayBackground);
+            if (state.selection != 5) KitPlaySound(sounds.SoundDecide, kKitPlayBackground);
             KitClearScreen();
             if (state.selection == 2 || state.selection == 3 || state.selection == 5) {
                 DrawLoadingImage();

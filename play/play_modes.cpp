@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "app/shared_helpers.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
+#include "screens/waits.h"
 #include "tools/export_modes.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/shared_helpers.h"
+#include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "kit/movie_clock.h"
 #include "kit/script_clock.h"
@@ -19,11 +19,11 @@
 #include "play/music_sync.h"
 #include "play/play_draw.h"
 #include "play/play_modes.h"
+#include "play/play_pause.h"
 #include "play/press_judge.h"
 #include "play/timing_display_draw.h"
-#include "play/play_pause.h"
-#include "kit/key_alias.h"
 #include "practice/practice_rules.h"
+#include "screens/waits.h"
 
 FieldOptions PlayerFieldOptions(const Settings& s) {
     FieldOptions o;
@@ -535,7 +535,7 @@ LoopEnd RunPracticePass(PlayState& state, GameRecords& game, const PracticeSetup
     state.previousClockMs = clock.passStartMs;
     while (true) {
         if (PausePressed(pause, IsFunctionDown(game.bindings, kFuncStart) != 0)) {
-            const PauseChoice choice = PausePracticePass(state, game, clock, songTime);
+            const PauseChoice choice = PausePracticePass(state, game.ScreenSnapshot, clock, songTime);
             if (choice == PauseChoice::kRetry) return LoopEnd::kRetry;
             if (choice == PauseChoice::kQuit) return LoopEnd::kQuit;
             if (choice == PauseChoice::kWindowClosed) return LoopEnd::kWindowClosed;
@@ -637,7 +637,7 @@ LoopEnd RunFrameLoop(PlayState& state, GameRecords& game) {
     while (true) {
         if (PlayFinished(state)) return LoopEnd::kSongEnd;
         if (PausePressed(pause, IsFunctionDown(game.bindings, kFuncStart) != 0)) {
-            const PauseChoice choice = PauseFiveButtonPlay(state, game);
+            const PauseChoice choice = PauseFiveButtonPlay(state, game.ScreenSnapshot);
             if (choice == PauseChoice::kRetry) return LoopEnd::kRetry;
             if (choice == PauseChoice::kQuit) return LoopEnd::kEscape;
             if (choice == PauseChoice::kWindowClosed) return LoopEnd::kWindowClosed;

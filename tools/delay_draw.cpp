@@ -3,10 +3,10 @@
 
 #include <string>
 
-#include "app/prompts.h"
-#include "app/shared_helpers.h"
 #include "kit/kit.h"
 #include "play/play_draw.h"
+#include "screens/prompts.h"
+#include "screens/waits.h"
 
 namespace {
 
