@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, lays out the program folder and starts the game.
+# Installs what is missing, builds the game and its content generator (not the tests: ./test.sh
+# builds those), lays out the program folder and starts the game.
 #   ./run.sh [--dir DIR] [--no-start]
 #   ./run.sh --install               builds, then installs the game for this user as a desktop program
 #   ./run.sh --uninstall [--purge]   removes that again (--purge: the player's conf/ and data/ too)
@@ -31,7 +32,7 @@ if [ "$action" = uninstall ]; then
   exec scripts/install-user.sh --uninstall
 fi
 scripts/install-deps.sh
-scripts/build.sh build
+scripts/build.sh build PlektoraVX plektora-gen
 scripts/make-content.sh build
 if [ "$action" = install ]; then
   exec scripts/install-user.sh build

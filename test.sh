@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, generates the game's content and runs every test headless.
+# Installs what is missing, builds everything (the game, the generator, every test and benchmark),
+# generates the game's content and runs every test headless.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "play/chart.h"
 #include "practice/practice_rules.h"
 
 namespace {
@@ -90,6 +91,12 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
             if (cl.error.empty() && cl.importCategory.empty()) cl.error = "--into takes a category name";
         } else if (arg == "--chart-info") {
             needValue(cl.chartInfoFile);
+        } else if (arg == "--stem") {
+            std::string stem;
+            needValue(stem);
+            for (int code = kFirstFiveButtonChart; code <= kLastFiveButtonChart; ++code)
+                if (stem == kChartStems[code]) cl.chartInfoStem = code;
+            if (cl.error.empty() && cl.chartInfoStem == 0) cl.error = "--stem takes a five-button stem, NovG5 .. MstB5";
         } else if (arg == "--classic") {
             cl.chartInfoClassic = true;
         } else if (arg == "--speed") {
@@ -110,6 +117,8 @@ CommandLine ParseCommandLine(int argc, const char* const* argv) {
         cl.error = "--practice-bars and --practice-loops go with --play and --practice-speed";
     if (cl.error.empty() && !cl.captureAudio.empty() && !cl.kit.headless) cl.error = "--capture-audio goes with --headless";
     if (cl.error.empty() && cl.chartInfoClassic && cl.chartInfoFile.empty()) cl.error = "--classic goes with --chart-info FILE";
+    if (cl.error.empty() && cl.chartInfoStem != 0 && (cl.chartInfoFile.empty() || cl.chartInfoClassic))
+        cl.error = "--stem goes with --chart-info SONGFOLDER";
     if (cl.error.empty() && !cl.importCategory.empty() && cl.importSources.empty()) cl.error = "--into goes with --import SRC...";
     return cl;
 }

@@ -13,6 +13,7 @@ struct CommandLine {
     std::string playChart;       // --chart STEM
     std::string chartInfoFile;   // --chart-info FILE
     bool chartInfoClassic = false;   // --classic (with --chart-info): a three-button chart
+    int chartInfoStem = 0;           // --stem STEM (with --chart-info SONGFOLDER): ChartCode 9..16, 0 none
     int speedTenths = 10;        // --speed TENTHS (with --chart-info)
     bool update = false;         // --update: version check and self-update without a window
     bool delayConfig = false;    // --delay-config: the delay calibration, saved to conf/seq.conf

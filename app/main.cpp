@@ -18,6 +18,8 @@ int main(int argc, char** argv) {
     }
     if (!commandLine.chartInfoFile.empty() && commandLine.chartInfoClassic)
         return RunClassicChartInfo(commandLine.chartInfoFile, commandLine.speedTenths);
+    if (!commandLine.chartInfoFile.empty() && commandLine.chartInfoStem != 0)
+        return RunSongChartInfo(commandLine.chartInfoFile, commandLine.chartInfoStem, commandLine.speedTenths);
     if (!commandLine.chartInfoFile.empty()) return RunChartInfo(commandLine.chartInfoFile, commandLine.speedTenths);
     if (!commandLine.importSources.empty()) {
         const std::string category =

@@ -13,9 +13,12 @@
 #include <unistd.h>
 
 #include "import/chart_text_reader.h"
+#include "import/community_play.h"
 #include "import/dat_writer.h"
 #include "import/import_command.h"
+#include "import/midi_reader.h"
 #include "import/note_mapping.h"
+#include "tests/import/midi_builder.h"
 
 namespace fs = std::filesystem;
 
@@ -93,6 +96,53 @@ void BM_ReadAndWriteOneChart(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadAndWriteOneChart)->Unit(benchmark::kMillisecond);
+
+// A MIDI chart of guitar and bass with `notes` notes per difficulty on sixteenths at 480 ticks a
+// beat, every fourth bar under an open-note SysEx range of its difficulty: the shape of a long
+// real notes.mid with many open sections.
+std::string GeneratedMidi(int notes) {
+    MidiBuilder midi(480);
+    const int tempo = midi.Track("");
+    midi.Tempo(tempo, 0, 500000);
+    for (const char* name : {"PART GUITAR", "PART BASS"}) {
+        const int track = midi.Track(name);
+        for (int d = 0; d < 4; ++d) {
+            const int base = 60 + 12 * d;
+            for (int i = 0; i < notes; ++i) midi.Note(track, int64_t{i} * 120, 60, base + (i * 7 + d) % 5);
+            for (int64_t bar = 0; bar * 16 < notes; bar += 4) {
+                const std::string on{'\x50', '\x53', '\0', '\0', static_cast<char>(d), '\x01', '\x01'};
+                const std::string off{'\x50', '\x53', '\0', '\0', static_cast<char>(d), '\x01', '\0'};
+                midi.SysEx(track, bar * 1920, on);
+                midi.SysEx(track, bar * 1920 + 1920, off);
+            }
+        }
+    }
+    return midi.Build();
+}
+
+// The reader over growing files: time per note stays flat (it grew with the number of open ranges).
+void BM_ReadMidiWithOpenRanges(benchmark::State& state) {
+    const std::string bytes = GeneratedMidi(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        CommunityChart chart;
+        benchmark::DoNotOptimize(ReadMidiChart(bytes, {}, chart));
+    }
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    state.SetItemsProcessed(state.iterations() * state.range(0) * 8);
+}
+BENCHMARK(BM_ReadMidiWithOpenRanges)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+// What a play start costs for a community chart: the .chart read and one stem laid out for play.
+void BM_LoadCommunityChartForPlay(benchmark::State& state) {
+    const std::string text = GeneratedChart(1);
+    for (auto _ : state) {
+        ChartContext chart;
+        const CommunityChartLoad load =
+            LoadCommunityChart({text, CommunityChartFormat::kChartText, ""}, 15, 10, 0, true, chart);
+        benchmark::DoNotOptimize(load.ok);
+    }
+}
+BENCHMARK(BM_LoadCommunityChartForPlay)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -19,17 +19,18 @@ work=${2:-/tmp/plektora-fuzz}
 # the system libraries it links (pkg:NAME, a pkg-config package).
 # Another target is one more line here and a seed folder fuzz/corpus/NAME/.
 table='
-chart_parse_fuzz       play/chart_parse.cpp play/chart_load.cpp play/lane_shuffle.cpp library/chart_statistics.cpp library/song_scan.cpp
-library_readers_fuzz   library/song_scan.cpp play/chart_load.cpp
+chart_parse_fuzz       play/chart_parse.cpp play/chart_load.cpp play/lane_shuffle.cpp library/chart_statistics.cpp library/song_scan.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
+library_readers_fuzz   library/song_scan.cpp play/chart_load.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
 settings_readers_fuzz  menus/settings.cpp
-adjust_timer_fuzz      play/chart_load.cpp play/chart_parse.cpp
+adjust_timer_fuzz      play/chart_load.cpp play/chart_parse.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
 line_reader_fuzz
-kd_gvp_fuzz            tools/delay_rules.cpp play/chart_parse.cpp play/chart_load.cpp play/field_view.cpp
+kd_gvp_fuzz            tools/delay_rules.cpp play/chart_parse.cpp play/chart_load.cpp play/field_view.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
 update_readers_fuzz    update/update_rules.cpp
-import_readers_fuzz    import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/note_mapping.cpp import/tempo_map.cpp import/dat_writer.cpp play/chart_parse.cpp play/chart_load.cpp
-classic_chart_fuzz     classic/classic_chart.cpp classic/classic_judge.cpp classic/classic_result.cpp play/chart_parse.cpp play/chart_load.cpp play/play_clock.cpp
+import_readers_fuzz    import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/note_mapping.cpp import/tempo_map.cpp import/dat_writer.cpp play/chart_parse.cpp play/chart_load.cpp import/community_play.cpp
+community_play_fuzz    import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
+classic_chart_fuzz     classic/classic_chart.cpp classic/classic_judge.cpp classic/classic_result.cpp play/chart_parse.cpp play/chart_load.cpp play/play_clock.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
 update_archive_fuzz    update/update_files.cpp update/update_rules.cpp pkg:minizip
-song_folder_fuzz       library/song_scan.cpp library/song_scan_parallel.cpp kit/plain_file_batch.cpp library/records.cpp library/chart_statistics.cpp play/chart_load.cpp play/chart_parse.cpp play/lane_shuffle.cpp pkg:liburing
+song_folder_fuzz       library/song_scan.cpp library/song_scan_parallel.cpp kit/plain_file_batch.cpp library/records.cpp library/chart_statistics.cpp play/chart_load.cpp play/chart_parse.cpp play/lane_shuffle.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp pkg:liburing
 media_decode_fuzz      kit/media_decode.cpp kit/media_picture.cpp pkg:sdl2 pkg:SDL2_image pkg:libavformat pkg:libavcodec pkg:libavutil pkg:libswresample pkg:libswscale
 '
 # Sources every target links: files and text encoding.

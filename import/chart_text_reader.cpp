@@ -194,9 +194,14 @@ std::string ReadChartText(std::string_view bytes, CommunityChart& out) {
         CommunityTrack& t = out.tracks[track.part][track.difficulty];
         if (code == "N" && hasA) {
             const int64_t length = hasB ? std::clamp<int64_t>(b, 0, kMaxTick) : 0;
-            // 5 forced and 6 tap are markers, not frets (ignored); 8 and up are other games' notes.
+            // 5 forced and 6 tap mark every note at their tick, they are no frets; 8 and up are other
+            // games' notes.
             if ((a >= 0 && a <= 4) || a == kCommunityOpenFret) {
                 t.notes.push_back({tick, static_cast<int32_t>(a), length});
+            } else if (a == 5) {
+                t.forcedFlips.push_back(tick);
+            } else if (a == 6) {
+                t.taps.push_back({tick, 0});
             }
         } else if (code == "S" && hasA && a == 2) {
             t.starPower.push_back({tick, hasB ? std::clamp<int64_t>(b, 0, kMaxTick) : 0});
@@ -210,6 +215,11 @@ std::string ReadChartText(std::string_view bytes, CommunityChart& out) {
             std::stable_sort(t.notes.begin(), t.notes.end(),
                              [](const CommunityNote& x, const CommunityNote& y) { return x.tick < y.tick; });
             std::stable_sort(t.starPower.begin(), t.starPower.end(),
+                             [](const CommunityPhrase& x, const CommunityPhrase& y) { return x.tick < y.tick; });
+            std::sort(t.forcedFlips.begin(), t.forcedFlips.end());
+            // A flip written twice at one tick flips once.
+            t.forcedFlips.erase(std::unique(t.forcedFlips.begin(), t.forcedFlips.end()), t.forcedFlips.end());
+            std::stable_sort(t.taps.begin(), t.taps.end(),
                              [](const CommunityPhrase& x, const CommunityPhrase& y) { return x.tick < y.tick; });
             t.present = !t.notes.empty();
         }

@@ -45,6 +45,13 @@ struct CommunityTrack {
     bool present = false;     // the file has this part and difficulty with at least one note
     std::vector<CommunityNote> notes;        // in tick order
     std::vector<CommunityPhrase> starPower;  // in tick order
+    // How notes are played. A ".chart" marks single ticks (N 5 flips the natural strum/HOPO state of
+    // every note at its tick, N 6 makes them taps); a MIDI chart marks phrases (force HOPO b+5, force
+    // strum b+6, taps from note 104 and the tap SysEx). Ticks and phrases in tick order.
+    std::vector<int64_t> forcedFlips;
+    std::vector<CommunityPhrase> taps;
+    std::vector<CommunityPhrase> forceHopo;
+    std::vector<CommunityPhrase> forceStrum;
 };
 
 struct CommunityChart {

@@ -100,10 +100,3 @@ std::string BpmText(double bpm) {
     if (!out.empty() && out.back() == '.') out.pop_back();
     return out;
 }
-
-int32_t ImportMusicOffsetMs(std::optional<int64_t> iniDelayMs, double chartOffsetSeconds) {
-    const int64_t aheadMs = iniDelayMs && *iniDelayMs != 0
-                                ? std::clamp<int64_t>(*iniDelayMs, -3600000, 3600000)
-                                : std::lround(std::clamp(chartOffsetSeconds, -3600.0, 3600.0) * 1000.0);
-    return static_cast<int32_t>(aheadMs - kJudgeLineLeadMs);
-}

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "import/community_chart.h"
+#include "import/community_play.h"
 #include "import/note_mapping.h"
 
 // ChartCode of a part and difficulty: guitar Easy..Expert -> NovG5, RegG5, ExpG5, MstG5 (9, 11,
@@ -41,14 +42,5 @@ DifficultyDensity MeasureDensity(const std::vector<ImportedNote>& notes, const s
 // The starting tempo as text: "120", "120.5", "97.333".
 std::string BpmText(double bpm);
 
-// The play field shows a note 106 pixels of scroll (at 114 pixels per second) before it reaches the
-// judge line: chart time 0 meets the line 930 ms after the play clock starts.
-constexpr int32_t kJudgeLineLeadMs = 930;
+// The music offset (ImportMusicOffsetMs) is the play rules': import/community_play.h.
 
-// The music offset in milliseconds for music/AdjustTimer.txt. The community's delay (song.ini, ms)
-// and Offset (.chart [Song], seconds) both say how far the audio runs ahead of the chart's time:
-// audio time = chart time + delay. delay counts when it is not 0, else Offset. Our play screen
-// plays music position clock + offset, and the chart's time t meets the judge line at clock
-// t + kJudgeLineLeadMs, so the offset is delay - kJudgeLineLeadMs (negative: the music starts
-// that much after the clock).
-int32_t ImportMusicOffsetMs(std::optional<int64_t> iniDelayMs, double chartOffsetSeconds);

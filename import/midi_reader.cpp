@@ -15,6 +15,9 @@ constexpr int64_t kMaxTick = int64_t{1} << 50;
 constexpr std::array<int, kCommunityDifficultyCount> kDifficultyBase = {60, 72, 84, 96};
 constexpr int kStarPowerNote = 116;
 constexpr int kSoloNote = 103;
+constexpr int kTapNote = 104;
+constexpr int kOpenModifier = 0x01;
+constexpr int kTapModifier = 0x04;
 
 uint32_t ReadBig(std::string_view b, size_t at, int bytes) {
     uint32_t v = 0;
@@ -124,41 +127,62 @@ struct Span {
     int64_t end = 0;
 };
 
-// Pairs note-ons with note-offs per note number. A note-on while the same note is held closes the
-// held one; an off at the tick where an on just closed an older note belongs to that older note;
-// a stray off is ignored; a note still held at the end of the track closes there.
+// Pairs note-ons with note-offs per note number, the oldest held note first. A note-on while the
+// same note is held ends the held one there, and the next note-off still belongs to the held one (a
+// late off of an overlapping note must not cut the new note short); at most two notes of a pitch
+// are held at once, so a lost off costs one note's length only. A second note-on at the very tick
+// of the held one is the same note written twice. A stray off is ignored; a note still held at the
+// end of the track closes there.
 std::map<int, std::vector<Span>> PairNotes(const std::vector<MidiEvent>& events) {
     std::map<int, std::vector<Span>> spans;
-    std::array<int64_t, 128> held;
-    held.fill(-1);
-    std::array<int64_t, 128> absorbedOff;
-    absorbedOff.fill(-1);
+    std::array<std::array<int64_t, 2>, 128> held{};   // starts, oldest first
+    std::array<int, 128> heldCount{};
     int64_t lastTick = 0;
     for (const MidiEvent& e : events) {
         lastTick = std::max(lastTick, e.tick);
         if (e.kind != 0 && e.kind != 1) continue;
         const int n = e.note;
+        std::array<int64_t, 2>& starts = held[n];
+        int& count = heldCount[n];
         if (e.kind == 0) {
-            if (held[n] >= 0) {
-                spans[n].push_back({held[n], e.tick});
-                if (held[n] < e.tick) absorbedOff[n] = e.tick;
+            if (count > 0 && starts[count - 1] == e.tick) continue;
+            if (count == 2) {
+                spans[n].push_back({starts[0], starts[1]});
+                starts[0] = starts[1];
+                count = 1;
             }
-            held[n] = e.tick;
+            starts[count++] = e.tick;
         } else {
-            if (absorbedOff[n] == e.tick) {
-                absorbedOff[n] = -1;
-                continue;
-            }
-            if (held[n] < 0) continue;
-            spans[n].push_back({held[n], e.tick});
-            held[n] = -1;
+            if (count == 0) continue;
+            const int64_t end = count == 2 ? std::min(e.tick, starts[1]) : e.tick;
+            spans[n].push_back({starts[0], end});
+            starts[0] = starts[1];
+            --count;
         }
     }
-    for (int n = 0; n < 128; ++n)
-        if (held[n] >= 0) spans[n].push_back({held[n], lastTick});
+    for (int n = 0; n < 128; ++n) {
+        if (heldCount[n] == 2) spans[n].push_back({held[n][0], held[n][1]});
+        if (heldCount[n] >= 1) spans[n].push_back({held[n][heldCount[n] - 1], lastTick});
+    }
     for (auto& [note, list] : spans)
         std::stable_sort(list.begin(), list.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
     return spans;
+}
+
+// Phrases [start, end) in start order that do not overlap: whether tick lies in one, by bisection.
+bool InRanges(const std::vector<Span>& ranges, int64_t tick) {
+    auto it = std::upper_bound(ranges.begin(), ranges.end(), tick,
+                               [](int64_t t, const Span& s) { return t < s.start; });
+    if (it == ranges.begin()) return false;
+    --it;
+    return tick < it->end;
+}
+
+std::vector<CommunityPhrase> PhrasesOf(const std::vector<Span>& spans) {
+    std::vector<CommunityPhrase> phrases;
+    phrases.reserve(spans.size());
+    for (const Span& s : spans) phrases.push_back({s.start, s.end - s.start});
+    return phrases;
 }
 
 bool IsEnhancedOpens(std::string text) {
@@ -167,58 +191,75 @@ bool IsEnhancedOpens(std::string text) {
     return text == "ENHANCED_OPENS";
 }
 
-void ReadPartTrack(const std::vector<MidiEvent>& events, const MidiReadOptions& options,
-                   std::array<CommunityTrack, kCommunityDifficultyCount>& tracks) {
-    bool enhancedOpens = false;
-    // Open ranges per difficulty from the SysEx modifiers: 50 53 00 00 <diff> 01 <state>.
-    std::array<std::vector<Span>, kCommunityDifficultyCount> openRanges;
-    std::array<int64_t, kCommunityDifficultyCount> openStart;
-    openStart.fill(-1);
+// Ranges per difficulty from the modifier SysEx 50 53 00 00 <diff> <mod> <state> (diff FF: all).
+// An open range ends before its end tick, a tap range includes it. A range still open at the end
+// of the track runs past its last event.
+std::array<std::vector<Span>, kCommunityDifficultyCount> SysExRanges(const std::vector<MidiEvent>& events, int mod,
+                                                                      bool endIncluded) {
+    std::array<std::vector<Span>, kCommunityDifficultyCount> ranges;
+    std::array<int64_t, kCommunityDifficultyCount> start;
+    start.fill(-1);
     for (const MidiEvent& e : events) {
-        if (e.kind == 2 && IsEnhancedOpens(e.data)) enhancedOpens = true;
         if (e.kind != 3 || e.data.size() < 7) continue;
         const auto* p = reinterpret_cast<const unsigned char*>(e.data.data());
-        if (p[0] != 0x50 || p[1] != 0x53 || p[2] != 0 || p[3] != 0 || p[5] != 0x01) continue;
+        if (p[0] != 0x50 || p[1] != 0x53 || p[2] != 0 || p[3] != 0 || p[5] != mod) continue;
         for (int d = 0; d < kCommunityDifficultyCount; ++d) {
             if (p[4] != d && p[4] != 0xFF) continue;
-            if (p[6] == 1 && openStart[d] < 0) openStart[d] = e.tick;
-            if (p[6] == 0 && openStart[d] >= 0) {
-                openRanges[d].push_back({openStart[d], e.tick});
-                openStart[d] = -1;
+            if (p[6] == 1 && start[d] < 0) start[d] = e.tick;
+            if (p[6] == 0 && start[d] >= 0) {
+                ranges[d].push_back({start[d], e.tick + (endIncluded ? 1 : 0)});
+                start[d] = -1;
             }
         }
     }
-    int64_t lastTick = events.empty() ? 0 : events.back().tick;
+    const int64_t lastTick = events.empty() ? 0 : events.back().tick;
     for (int d = 0; d < kCommunityDifficultyCount; ++d)
-        if (openStart[d] >= 0) openRanges[d].push_back({openStart[d], lastTick + 1});
+        if (start[d] >= 0) ranges[d].push_back({start[d], lastTick + 1});
+    return ranges;
+}
+
+void ReadPartTrack(const std::vector<MidiEvent>& events, const MidiReadOptions& options,
+                   std::array<CommunityTrack, kCommunityDifficultyCount>& tracks) {
+    bool enhancedOpens = false;
+    for (const MidiEvent& e : events)
+        if (e.kind == 2 && IsEnhancedOpens(e.data)) enhancedOpens = true;
+    const auto openRanges = SysExRanges(events, kOpenModifier, false);
+    const auto tapRanges = SysExRanges(events, kTapModifier, true);
 
     const std::map<int, std::vector<Span>> spans = PairNotes(events);
+    const auto spansOf = [&spans](int note) {
+        const auto it = spans.find(note);
+        return it == spans.end() ? std::vector<Span>{} : it->second;
+    };
     int starNote = options.starPowerNote;
     if (starNote != kStarPowerNote && starNote != kSoloNote) starNote = spans.count(kStarPowerNote) ? kStarPowerNote : kSoloNote;
-    std::vector<CommunityPhrase> phrases;
-    if (const auto it = spans.find(starNote); it != spans.end())
-        for (const Span& s : it->second) phrases.push_back({s.start, s.end - s.start});
+    const std::vector<CommunityPhrase> phrases = PhrasesOf(spansOf(starNote));
+    const std::vector<CommunityPhrase> tapNotePhrases = PhrasesOf(spansOf(kTapNote));
 
     for (int d = 0; d < kCommunityDifficultyCount; ++d) {
         CommunityTrack& track = tracks[d];
         const int base = kDifficultyBase[d];
-        const auto inOpenRange = [&](int64_t tick) {
-            return std::any_of(openRanges[d].begin(), openRanges[d].end(),
-                               [tick](const Span& s) { return tick >= s.start && tick < s.end; });
-        };
         for (int offset = -1; offset <= 4; ++offset) {
             const auto it = spans.find(base + offset);
             if (it == spans.end()) continue;
             if (offset == -1 && !enhancedOpens) continue;
             for (const Span& s : it->second) {
-                const int fret = (offset == -1 || inOpenRange(s.start)) ? kCommunityOpenFret : offset;
+                const int fret = (offset == -1 || InRanges(openRanges[d], s.start)) ? kCommunityOpenFret : offset;
                 track.notes.push_back({s.start, fret, s.end - s.start});
             }
         }
         std::stable_sort(track.notes.begin(), track.notes.end(),
                          [](const CommunityNote& a, const CommunityNote& b) { return a.tick < b.tick; });
         track.present = !track.notes.empty();
-        if (track.present) track.starPower = phrases;
+        if (!track.present) continue;
+        track.starPower = phrases;
+        track.forceHopo = PhrasesOf(spansOf(base + 5));
+        track.forceStrum = PhrasesOf(spansOf(base + 6));
+        track.taps = tapNotePhrases;
+        const std::vector<CommunityPhrase> sysExTaps = PhrasesOf(tapRanges[d]);
+        track.taps.insert(track.taps.end(), sysExTaps.begin(), sysExTaps.end());
+        std::stable_sort(track.taps.begin(), track.taps.end(),
+                         [](const CommunityPhrase& a, const CommunityPhrase& b) { return a.tick < b.tick; });
     }
 }
 

@@ -34,12 +34,6 @@ bool EndsWithIgnoringCase(const std::string& name, const std::string& tail) {
     return name.size() >= tail.size() && LowerAsciiText(name.substr(name.size() - tail.size())) == tail;
 }
 
-int ChartTagRank(const std::string& lowerName) {
-    for (const char* tag : {"[y]", "(y)", "[f]", "(f)"})
-        if (lowerName.find(tag) != std::string::npos) return 1;
-    return 0;
-}
-
 std::vector<std::string> PlainFileNames(const std::string& folder) {
     std::vector<std::string> names;
     for (const FolderEntry& e : ListFolder(folder))
@@ -204,26 +198,6 @@ void ImportMovie(const std::string& source, const std::vector<std::string>& name
 }
 
 }  // namespace
-
-std::string ChooseCommunityChartFile(const std::vector<std::string>& fileNames) {
-    const std::string mid = FindFile(fileNames, "notes.mid");
-    if (!mid.empty()) return mid;
-    const std::string chart = FindFile(fileNames, "notes.chart");
-    if (!chart.empty()) return chart;
-    std::string best;
-    int bestRank = -1;
-    std::vector<std::string> sorted = fileNames;
-    std::sort(sorted.begin(), sorted.end());
-    for (const std::string& name : sorted) {
-        if (!EndsWithIgnoringCase(name, ".chart")) continue;
-        const int rank = ChartTagRank(LowerAsciiText(name));
-        if (rank > bestRank) {
-            best = name;
-            bestRank = rank;
-        }
-    }
-    return best;
-}
 
 FolderCharts InspectSongFolder(const std::string& folder) {
     FolderCharts charts;

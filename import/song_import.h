@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "library/folder_charts.h"
+#include "import/community_play.h"
+#include "play/folder_charts.h"
 
 struct SongImportResult {
     bool ok = false;
@@ -17,12 +18,9 @@ struct SongImportResult {
     std::vector<std::string> notes;  // warnings (a chart left out, both delay and Offset set, ...)
 };
 
-// The chart file of a community song folder, by the naming rules: notes.mid, else notes.chart,
-// else another .chart ranked by its [Y]/[F] tag (any case, square or round brackets); "" when the
-// folder holds none. Names compared without regard to ASCII case.
-std::string ChooseCommunityChartFile(const std::vector<std::string>& fileNames);
+// ChooseCommunityChartFile: import/community_play.h.
 
-// What charts a folder holds, from one listing of its names (library/folder_charts.h).
+// What charts a folder holds, from one listing of its names (play/folder_charts.h).
 FolderCharts InspectSongFolder(const std::string& folder);
 inline bool HoldsCommunityChart(const std::string& folder) { return InspectSongFolder(folder).community; }
 

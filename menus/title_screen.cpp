@@ -8,7 +8,6 @@
 #include "menus/bindings_input.h"
 #include "menus/menu_keys.h"
 #include "screens/waits.h"
-#include "update/self_update.h"
 #include "update/update_screen.h"
 
 namespace {
@@ -120,9 +119,8 @@ void DrawUpdateLink(const TitleState& state) {
 
 // One attempt per visit: the link disappears once it has been clicked.
 void RunUpdateFromLink(TitleState& state, const VersionInfo& version) {
-    const bool done = RunSelfUpdate(".", version, state.UpdateStatusText, [&state](const std::string& message) {
-        ShowUpdateMessage(state.backgroundImage, state.titleImage, message);
-    });
+    const UpdateBackdrop backdrop{state.backgroundImage, state.titleImage};
+    const bool done = RunUpdateScreen(backdrop, ".", version, state.UpdateStatusText);
     state.updateState = done ? 2 : 0;
 }
 
@@ -161,8 +159,11 @@ void RunTitleScreen(TitleState& state, int& sceneId, int& playerMode, VersionInf
         DrawStatusLine(state);
         if (UpdateLinkShown(state, version)) {
             DrawUpdateLink(state);
-            if (PointerOnUpdateLink(state) && (KitMouseButtons() & kKitMouseLeft) != 0)
+            if (PointerOnUpdateLink(state) && (KitMouseButtons() & kKitMouseLeft) != 0) {
                 RunUpdateFromLink(state, version);
+                // An Esc that cancelled the update is not also a press on the title's menu.
+                edges = TitleEdges{KitKeyDown(KitKey::Esc) != 0, (KitMouseButtons() & kKitMouseLeft) != 0};
+            }
         }
         KitPresent();
         if (state.waitFlag) {

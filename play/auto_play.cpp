@@ -37,7 +37,7 @@ void ApplyAutoPlay(const ChartContext& chart, JudgeState& state, const AutoModes
         state.pickConsumed = false;
         SkipPassedNotes(chart, state, frame, rules);
         input.pickState = 0;
-        if (state.nextNote < n && HeldMaskOf(input) == chart.laneMasks[state.nextNote]) {
+        if (state.nextNote < n && FretsMatch(chart, state.nextNote, HeldMaskOf(input))) {
             const int32_t y = ScreenY(chart.notePositions[state.nextNote], frame.scrollPx);
             const int32_t lead = modes.pickOnLine ? 0 : AutoLeadPx(hiSpeedTenths);
             const bool reached = rules.reverse ? y > rules.judgeLineY - lead : y < rules.judgeLineY + lead;

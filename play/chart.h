@@ -25,12 +25,18 @@ inline double PixelsPerSecond(int32_t hiSpeedTenths) { return kChartScale * hiSp
 
 enum Lane { kLaneR = 0, kLaneG, kLaneB, kLaneY, kLaneP, kLaneCount };
 
-// Eight integers per note, as the chart stores it.
+// How a note is played. Our own charts hold strummed notes only; community charts also have
+// hammer-ons and pull-offs (HOPO: fretted alone right after the note before was hit, or picked) and
+// taps (fretted alone at any time, or picked).
+enum NoteKind : int32_t { kNoteStrum = 0, kNoteHopo = 1, kNoteTap = 2 };
+
+// Eight integers per note, as the chart stores it, and the way it is played.
 struct NoteRecord {
     std::array<int32_t, kLaneCount> lanes{};  // R G B Y P: 0 or 1
     int32_t open = 0;                          // 1: open note (no button held)
     int32_t longLength = 0;                    // 0 normal note, else the held length in pixels
     int32_t wailingType = 0;                   // 0 none, 1 "w", 2 "s", 3 "x"
+    int32_t kind = kNoteStrum;                 // NoteKind
 };
 // R*1 + G*2 + B*4 + Y*8 + P*16 (the open flag is not part of it).
 inline int32_t LaneMaskOf(const NoteRecord& note) {
@@ -72,6 +78,10 @@ struct ChartContext {
     int32_t hiSpeedTenths = 10;         // HiSpeedTenths the chart was laid out at
     int32_t startBpm = 0;               // starting tempo from the "bpm" line
     int32_t chartTextLength = 0;        // C: chart-text characters retained
+    // Read from a community chart (.chart or notes.mid): a single note is also hit with lower lanes
+    // held beside its own (the five-fret players' anchoring). Our own charts want exactly the
+    // note's lanes.
+    bool community = false;
 
     // Chart tables (N notes, B bar lines). Positions are pixels of scroll at hiSpeedTenths.
     std::vector<NoteRecord> notes;              // N

@@ -20,6 +20,19 @@ std::string JsonNumber(double value) {
     return text;
 }
 
+std::string KindName(int32_t kind) {
+    return kind == kNoteHopo ? "\"hopo\"" : kind == kNoteTap ? "\"tap\"" : "\"strum\"";
+}
+
+int PrintChartInfo(const ChartContext& chart, const ChartLoadResult& load, int speedTenths) {
+    const RadarValues radar =
+        load.ok ? ComputeRadarValues(chart.notePositions, chart.notes, speedTenths) : RadarValues{};
+    const std::string json = FormatChartInfo(chart, load, radar);
+    std::fwrite(json.data(), 1, json.size(), stdout);
+    std::fflush(stdout);
+    return load.ok ? 0 : 1;
+}
+
 }  // namespace
 
 std::string JsonString(const std::string& text) {
@@ -57,7 +70,8 @@ std::string FormatChartInfo(const ChartContext& chart, const ChartLoadResult& lo
                 out += std::to_string(note.lanes[lane]);
             }
             out += "], \"open\": " + std::to_string(note.open) + ", \"long\": " + std::to_string(note.longLength) +
-                   ", \"wailing\": " + std::to_string(note.wailingType) + ", \"time\": " +
+                   ", \"wailing\": " + std::to_string(note.wailingType) + ", \"kind\": " + KindName(note.kind) +
+                   ", \"time\": " +
                    JsonNumber(i < static_cast<int>(chart.wailingRecords.size()) ? chart.wailingRecords[i].timeSec
                                                                                  : 0.0) +
                    "}";
@@ -83,10 +97,16 @@ int RunChartInfo(const std::string& file, int speedTenths) {
     ChartContext chart;
     chart.hiSpeedTenths = speedTenths;
     const ChartLoadResult load = LoadChartFile(file, 1, speedTenths, 0, chart);
-    const RadarValues radar =
-        load.ok ? ComputeRadarValues(chart.notePositions, chart.notes, speedTenths) : RadarValues{};
-    const std::string json = FormatChartInfo(chart, load, radar);
-    std::fwrite(json.data(), 1, json.size(), stdout);
-    std::fflush(stdout);
-    return load.ok ? 0 : 1;
+    return PrintChartInfo(chart, load, speedTenths);
+}
+
+int RunSongChartInfo(const std::string& songFolder, int chartCode, int speedTenths) {
+    ChartLoadRequest request;
+    request.songFolder = songFolder.empty() || songFolder.back() == '/' ? songFolder : songFolder + "/";
+    request.chartCode = chartCode;
+    request.hiSpeedTenths = speedTenths;
+    ChartContext chart;
+    ShuffleRandom rng(0);   // RANDOM 0: no shuffle, the rng is never drawn
+    const ChartLoadResult load = LoadChart(request, chart, rng);
+    return PrintChartInfo(chart, load, speedTenths);
 }

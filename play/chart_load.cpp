@@ -3,15 +3,18 @@
 #include "play/chart_load.h"
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 #include <new>
 #include <stdexcept>
 #include <optional>
 #include <vector>
 
+#include "import/community_play.h"
 #include "kit/files.h"
 #include "kit/text_encoding.h"
 #include "play/chart_parse.h"
+#include "play/folder_charts.h"
 
 const std::array<const char*, kChartCodeCount> kChartStems = {
     "BscG3", "BscB3", "BscO3", "AdvG3", "AdvB3", "AdvO3", "ExtG3", "ExtB3", "ExtO3",
@@ -22,6 +25,8 @@ const char* const kMessageNoFileSuffix = "が存在しないか開けません�
 const char* const kMessageTooLargeSuffix = "は大きすぎて読み込めません。(譜面ファイルは1MBまでです)";
 const char* const kMessageNoBpm = "ファイル内にBPMの表記がありません。";
 const char* const kMessageNoChartText = "ファイル内に譜面データがありません";
+const char* const kMessageCommunityTooLargeSuffix = "は大きすぎて読み込めません。(譜面ファイルは32MBまでです)";
+const char* const kMessageCommunityUnreadableSuffix = "の譜面を読み込めません。";
 
 namespace {
 
@@ -67,6 +72,64 @@ bool TryAllocate(ChartTable which, const ChartTableFault& fault, Allocate&& allo
 ChartLoadResult Fail(ChartLoadResult result, std::string message) {
     result.ok = false;
     result.message = std::move(message);
+    return result;
+}
+
+// A community chart is laid out whole by the community rules; its only failure is the chart itself.
+ChartLoadResult LayOutCommunityChart(const CommunityChartFile& file, int32_t player, int32_t hiSpeedTenths,
+                                     int32_t reverse, ChartContext& chart, const ChartParsedHook& onParsed) {
+    ChartLoadResult result;
+    const CommunityChartSource source{file.chartBytes, static_cast<CommunityChartFormat>(file.format),
+                                      file.songIniBytes};
+    const int32_t code = std::clamp(chart.chartCode, kFirstFiveButtonChart, kLastFiveButtonChart);
+    CommunityChartLoad load;
+    try {
+        load = LoadCommunityChart(source, code, hiSpeedTenths, reverse, player != 2, chart);
+    } catch (const std::bad_alloc&) {
+        load.ok = false;
+        load.error = "out of memory";
+    }
+    if (!load.ok)
+        return Fail(result, FileNameToUtf8(file.path) + kMessageCommunityUnreadableSuffix + "(" + kChartStems[code] + ": " +
+                                load.error + ")\n");
+    result.musicOffsetMs = load.musicOffsetMs;
+    if (player != 2 && onParsed) onParsed(chart);
+    result.ok = true;
+    return result;
+}
+
+// A song folder that holds a community chart is played from that chart, also when an earlier
+// conversion wrote charts of ours beside it: the community chart is the source, with its HOPOs.
+bool IsCommunitySongFolder(const std::string& songFolder) {
+    FolderCharts charts;
+    for (const FolderEntry& entry : ListFolder(songFolder))
+        if (!entry.isFolder) NoteChartFileName(entry.name, charts);
+    return charts.community;
+}
+
+ChartLoadResult ReadCommunityChartFile(const std::string& songFolder, ChartFileText& file) {
+    ChartLoadResult result;
+    std::vector<std::string> names;
+    for (const FolderEntry& entry : ListFolder(songFolder))
+        if (!entry.isFolder) names.push_back(entry.name);
+    CommunityChartFile& community = file.community;
+    community.present = true;
+    community.path = songFolder + ChooseCommunityChartFile(names);
+    community.format = static_cast<int32_t>(CommunityChartFormatOf(community.path));
+    const std::string shownPath = FileNameToUtf8(community.path);
+    const std::optional<uint64_t> size = FileSizeBytes(community.path);
+    if (size && *size > kCommunityChartFileMaxBytes) return Fail(result, shownPath + kMessageCommunityTooLargeSuffix + "\n");
+    std::optional<std::string> bytes = ReadWholeFile(community.path, kCommunityChartFileMaxBytes);
+    if (!bytes) return Fail(result, shownPath + kMessageNoFileSuffix + "\n");
+    community.chartBytes = std::move(*bytes);
+    for (const std::string& name : names) {
+        std::string lower = name;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower != "song.ini") continue;
+        if (std::optional<std::string> ini = ReadWholeFile(songFolder + name, kSongIniMaxBytes)) community.songIniBytes = std::move(*ini);
+        break;
+    }
+    result.ok = true;
     return result;
 }
 
@@ -164,6 +227,7 @@ ChartLoadResult ReadChartTextFile(const std::string& path, int32_t player, Chart
 
 ChartLoadResult ParseChartFileText(const ChartFileText& file, int32_t player, int32_t hiSpeedTenths, int32_t reverse,
                                    ChartContext& chart, const ChartParsedHook& onParsed, const ChartTableFault& fault) {
+    if (file.community.present) return LayOutCommunityChart(file.community, player, hiSpeedTenths, reverse, chart, onParsed);
     ChartLoadResult result;
     const bool second = player == 2;
     chart.startBpm = file.bpm;
@@ -213,6 +277,10 @@ ChartLoadResult LoadChartFile(const std::string& path, int32_t player, int32_t h
 }
 
 ChartLoadResult ReadChartForPlay(const ChartLoadRequest& request, ChartFileText& file, const ChartTableFault& fault) {
+    if (IsCommunitySongFolder(request.songFolder)) {
+        file = ChartFileText{};
+        return ReadCommunityChartFile(request.songFolder, file);
+    }
     const int32_t player = request.player == 2 ? 2 : 1;
     const int32_t chartCode = player == 2 ? kSecondPlayerChartCode : request.chartCode;
     return ReadChartTextFile(ChartFilePath(request.songFolder, chartCode), player, file, fault);
@@ -242,6 +310,10 @@ ChartLoadResult FinishChartLoad(const ChartLoadRequest& request, const ChartFile
         result.parseError = parsed.parseError;
         return Fail(result, parsed.message);
     }
+    // A community song's music offset comes from its song.ini or chart, unless the ADJUST mode
+    // saved one for it.
+    if (!second && file.community.present && !PathExists(ResolvePath(request.songFolder + "music/AdjustTimer.txt")))
+        result.musicOffsetMs = parsed.musicOffsetMs;
 
     ShuffleLanes(chart, second ? 0 : request.random, request.reverse, rng);
     if (!TryAllocate(ChartTable::kLaneMasks, fault, [&] { chart.laneMasks = MakeLaneMasks(chart.notes); }))

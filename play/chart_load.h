@@ -26,6 +26,11 @@ std::string ChartParseErrorMessage(int32_t error, int32_t player);
 // A chart file larger than this is refused with its own message before anything is read: real
 // charts are a few kilobytes, and the tables take about 120 bytes per chart byte.
 constexpr uint64_t kChartFileMaxBytes = uint64_t{1} << 20;
+// A community chart file larger than this is refused the same way (a long MIDI chart with every
+// part and difficulty is a few megabytes), and so is a song.ini larger than kSongIniMaxBytes (not
+// read: the chart plays by the format's defaults).
+constexpr uint64_t kCommunityChartFileMaxBytes = uint64_t{32} << 20;
+constexpr uint64_t kSongIniMaxBytes = uint64_t{1} << 20;
 
 // The tables a load allocates, each with its own failure text.
 enum class ChartTable : int32_t {
@@ -46,7 +51,10 @@ struct ChartTableFault {
     ChartTable table = ChartTable::kChartText;
 };
 
-// "data/" + category folder + "/" + song folder + "/" (raw bytes).
+// "data/" + category folder + "/" + song folder + "/" (raw bytes). A song folder that holds a
+// community chart (any ".chart", or "notes.mid") is played from that chart by the community rules
+// (import/community_play.h), also when an earlier conversion left ".dat" charts beside it:
+// ReadChartForPlay reads the chart file and song.ini, the parse lays the stem out.
 std::string SongFolderPath(const std::string& categoryFolder, const std::string& songFolder);
 
 struct ChartLoadRequest {

@@ -9,11 +9,22 @@
 
 #include "play/chart.h"
 
+// A community song folder's chart file (import/community_play.h), read whole, in place of our
+// chart text.
+struct CommunityChartFile {
+    bool present = false;
+    std::string path;           // the chart file (raw bytes), for messages
+    std::string chartBytes;
+    int32_t format = 0;         // CommunityChartFormat: 0 ".chart", 1 MIDI
+    std::string songIniBytes;   // empty when the folder has no song.ini
+};
+
 // What the header lines of a chart file give: the starting tempo and the retained chart text.
 struct ChartFileText {
     int32_t bpm = 0;            // leading digits of the "bpm" value; 0 when absent
     bool noteFound = false;     // a "note" line was seen
     std::string chartText;      // from the "note" value on: each line up to its ";", spaces dropped
+    CommunityChartFile community;   // present: the song is a community folder (no chart text)
 };
 // Feeds one line (without its line end) of a chart file. Before "note" a line is split at its first
 // "=" and only the keys "bpm" and "note" count; from "note" on every line is chart text.

@@ -36,6 +36,7 @@ void ResetJudgementForAdjust(ChartContext& chart, JudgeState& state) {
 }
 
 void TakeFieldInput(JudgeState& state, const FieldInput& input) {
+    state.fretsChanged = HeldMaskOf(input) != HeldMaskOf(state.input);
     state.input = input;
     if (input.pickState != state.previousPick) state.pickConsumed = false;
     state.previousPick = input.pickState;
@@ -50,6 +51,7 @@ void BreakCombo(ChartContext& chart) {
 
 void CountMiss(ChartContext& chart, JudgeState& state, int32_t clockMs, JudgeEvents& events) {
     ++chart.miss;
+    state.hammerNote = -1;
     if (state.livesActive) --state.lives;
     BreakCombo(chart);
     state.lastKind = kMiss;
@@ -84,7 +86,40 @@ void StartHold(const ChartContext& chart, JudgeState& state, int32_t note, const
     for (int k = 1; k <= 5; ++k) hold.ticks[k - 1] = y + sign * k * (length / 6);
 }
 
+// A note hit by a pick or a fret: counters, combo, score, the lane explosions, the wailing window
+// and the hold.
+void HitNote(ChartContext& chart, JudgeState& state, int32_t note, int32_t kind, const JudgeFrame& frame,
+             const JudgeRules& rules, JudgeEvents& events) {
+    state.judged[note] = 1;
+    state.nextNote = note + 1;
+    state.hammerNote = note + 1;
+    state.lastKind = kind;
+    state.lastJudgeMs = frame.clockMs;
+    ApplyJudgement(chart, kind, frame, rules);
+    events.judgedNote = note;
+    bool anyHeld = false;
+    for (int lane = 0; lane < kLaneCount; ++lane) {
+        if (state.input.held[lane]) {
+            state.hitMs[lane] = frame.clockMs;
+            anyHeld = true;
+        }
+    }
+    if (!anyHeld) state.hitMs.fill(frame.clockMs);
+    const NoteRecord& record = chart.notes[note];
+    if (record.wailingType >= 1) state.wailingWindowStartMs = frame.clockMs;
+    if (record.longLength > 0 && kind != kPoor) StartHold(chart, state, note, rules);
+}
+
 }  // namespace
+
+bool FretsMatch(const ChartContext& chart, int32_t i, int32_t heldMask) {
+    const int32_t mask = chart.laneMasks[i];
+    if (heldMask == mask) return true;
+    // Anchoring: the note's lane is the highest one held. mask is a single lane here, so the lanes
+    // below it are mask - 1.
+    if (!chart.community || chart.notes[i].open != 0 || (mask & (mask - 1)) != 0 || mask == 0) return false;
+    return (heldMask & ~(mask | (mask - 1))) == 0 && (heldMask & mask) != 0;
+}
 
 bool NotePassed(const JudgeRules& rules, int32_t position, int32_t scrollPx) {
     const int32_t y = ScreenY(position, scrollPx);
@@ -104,7 +139,7 @@ void JudgePick(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, 
     int32_t kind = -1;
     for (int32_t k = 0; k < 2 && state.nextNote + k < n; ++k) {
         const int32_t i = state.nextNote + k;
-        if (chart.laneMasks[i] != held) continue;
+        if (!FretsMatch(chart, i, held)) continue;
         const int32_t d = std::abs(chart.notePositions[i] - rules.judgeLineY - frame.scrollPx);
         kind = KindForDistance(rules.windows, d);
         if (kind >= 0) {
@@ -113,27 +148,34 @@ void JudgePick(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, 
         }
     }
     state.pickConsumed = true;
+    const int32_t fretHit = state.fretHitNote;
+    state.fretHitNote = -1;
+    if (fretHit >= 0 && FretsMatch(chart, fretHit, held)) {
+        const int32_t d = std::abs(chart.notePositions[fretHit] - rules.judgeLineY - frame.scrollPx);
+        const bool nearer = matched >= 0 &&
+                            std::abs(chart.notePositions[matched] - rules.judgeLineY - frame.scrollPx) < d;
+        if (d <= rules.windows.poor && !nearer) return;
+    }
     if (matched < 0) {
         CountMiss(chart, state, frame.clockMs, events);
         return;
     }
-    state.judged[matched] = 1;
-    state.nextNote = matched + 1;
-    state.lastKind = kind;
-    state.lastJudgeMs = frame.clockMs;
-    ApplyJudgement(chart, kind, frame, rules);
-    events.judgedNote = matched;
-    bool anyHeld = false;
-    for (int lane = 0; lane < kLaneCount; ++lane) {
-        if (state.input.held[lane]) {
-            state.hitMs[lane] = frame.clockMs;
-            anyHeld = true;
-        }
-    }
-    if (!anyHeld) state.hitMs.fill(frame.clockMs);
-    const NoteRecord& note = chart.notes[matched];
-    if (note.wailingType >= 1) state.wailingWindowStartMs = frame.clockMs;
-    if (note.longLength > 0 && kind != kPoor) StartHold(chart, state, matched, rules);
+    HitNote(chart, state, matched, kind, frame, rules, events);
+}
+
+void JudgeFret(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules,
+               JudgeEvents& events) {
+    if (!state.fretsChanged || !rules.fretHits) return;
+    state.fretsChanged = false;
+    const int32_t i = state.nextNote;
+    if (i >= chart.noteCount()) return;
+    const int32_t noteKind = chart.notes[i].kind;
+    if (noteKind != kNoteTap && !(noteKind == kNoteHopo && state.hammerNote == i)) return;
+    if (!FretsMatch(chart, i, HeldMaskOf(state.input))) return;
+    const int32_t kind = KindForDistance(rules.windows, std::abs(chart.notePositions[i] - rules.judgeLineY - frame.scrollPx));
+    if (kind < 0) return;
+    HitNote(chart, state, i, kind, frame, rules, events);
+    state.fretHitNote = i;
 }
 
 void ApplyWailing(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules,
@@ -191,6 +233,7 @@ void PassNotes(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, 
 
 JudgeEvents JudgeFieldFrame(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules) {
     JudgeEvents events;
+    JudgeFret(chart, state, frame, rules, events);
     JudgePick(chart, state, frame, rules, events);
     ApplyWailing(chart, state, frame, rules, events);
     UpdateHold(chart, state, frame, rules);

@@ -43,6 +43,12 @@ struct JudgeState {
     int32_t wailingWindowStartMs = kNeverMs;
     int32_t lastWailingMs = kNeverMs;
     HoldState hold;
+    // Hammer-ons, pull-offs and taps: whether the held lanes changed with this input, the note a
+    // HOPO may be hammered on (the one after the last note hit; -1 after a MISS until a note is
+    // hit again), and the note just hit by fretting, whose own pick is not counted again.
+    bool fretsChanged = false;
+    int32_t hammerNote = 0;
+    int32_t fretHitNote = -1;
     bool livesActive = false;
     int32_t lives = 0;
 };
@@ -54,6 +60,7 @@ struct JudgeRules {
     JudgeWindowsPx windows;
     ScoreUnits units;
     bool wailingEffect = true;   // WAILING_EFFECT 0
+    bool fretHits = true;        // HOPOs and taps are hit by fretting (off while the neck or the pick plays itself)
 };
 
 struct JudgeFrame {
@@ -77,10 +84,21 @@ struct JudgeEvents {
     bool wailingUsed = false;           // the wailing sound restarts
     int32_t misses = 0;                 // MISSes counted this frame
 };
-// The whole judgement step in its order: pick, wailing, hold, passed notes.
+// Whether the held lanes hit note i: exactly its lanes (none for an open note); on a community chart
+// a single note also with lower lanes held beside it.
+bool FretsMatch(const ChartContext& chart, int32_t i, int32_t heldMask);
+
+// The whole judgement step in its order: fret, pick, wailing, hold, passed notes.
 JudgeEvents JudgeFieldFrame(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules);
 
 // The steps one by one (JudgeFieldFrame calls them in this order).
+// A change of the held lanes hits the next note when it is a tap, or a HOPO right after the note
+// before it was hit, and the lanes now held match it within the POOR window: judged like a pick at
+// this moment. Only the next note counts, so a fret pressed early never takes a later note.
+void JudgeFret(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules,
+               JudgeEvents& events);
+// A pick right after a note hit by fretting, with its lanes still held and that note still inside
+// the POOR window, belongs to that note when no other note lies nearer: it is not counted again.
 void JudgePick(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules,
                JudgeEvents& events);
 void ApplyWailing(ChartContext& chart, JudgeState& state, const JudgeFrame& frame, const JudgeRules& rules,

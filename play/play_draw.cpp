@@ -397,6 +397,14 @@ void DrawBarLines(const PlayField& field, int shift) {
     }
 }
 
+// The way a note is played shows in its gem: a HOPO wears a white rim, a tap has a hollow centre.
+// A head is 12 pixels high; width 24 for a lane, 130 for an open note. The chart sheet marks its
+// gems the same way.
+void DrawNoteKindMark(int x, int y, int width, int32_t kind) {
+    if (kind == kNoteHopo) KitDrawBox(x - 1, y - 1, x + width + 1, y + 13, White(), 0);
+    else if (kind == kNoteTap) KitDrawBox(x + 4, y + 3, x + width - 4, y + 9, Black(), 1);
+}
+
 // headsOnly: the gauge intro shows the note heads and open notes without bodies or marks.
 void DrawNotes(const PlayState& state, const PlayField& field, int shift, bool headsOnly = false) {
     if (field.options.hidsud == 4) return;
@@ -422,8 +430,12 @@ void DrawNotes(const PlayState& state, const PlayField& field, int shift, bool h
                 KitSetBlend(kKitBlendNone, 255);
             }
             KitDrawImage(x, y, im.heads[lane], 1);
+            DrawNoteKindMark(x, y, 24, note.kind);
         }
-        if (note.open != 0) KitDrawImage(59 + shift, y, im.open, 1);
+        if (note.open != 0) {
+            KitDrawImage(59 + shift, y, im.open, 1);
+            DrawNoteKindMark(59 + shift, y, 130, note.kind);
+        }
         const bool ahead = reverse ? y - 10 < judgeY : y - 10 > judgeY;
         if (note.wailingType >= 1 && note.wailingType <= 3 && ahead && !headsOnly) {
             const int markX = note.wailingType == 2 ? 190 : 193;

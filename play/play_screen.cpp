@@ -158,6 +158,7 @@ void SetUpField(PlayField& field, const GameRecords& game) {
     field.rules.wailingEffect = game.settings.WAILING_EFFECT == 0;
     field.gaugeSteps = MakeGaugeSteps(field.chart.noteCount());
     field.autoModes = AutoModesFor(o.autoValue, field.xShift != 0 ? 0 : game.settings.PLAYMODE);
+    field.rules.fretHits = !field.autoModes.neck && !field.autoModes.pick;
     field.active = true;
 }
 

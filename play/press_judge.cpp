@@ -81,8 +81,14 @@ JudgeEvents JudgeChangesAtPress(ChartContext& chart, JudgeState& state, const st
         TakeFieldInput(state, input);
         if (release) UpdateHold(chart, state, frame, context.rules);   // let go here: the hold ends
         JudgeEvents events;
+        JudgeFret(chart, state, frame, context.rules, events);
+        const int32_t fretHit = events.judgedNote;
+        if (fretHit >= 0 && picks != nullptr)
+            picks->push_back(PickJudgement{fretHit, state.lastKind, change.clockMicros / 1000.0});
+        events.judgedNote = -1;
         JudgePick(chart, state, frame, context.rules, events);
         ApplyWailing(chart, state, frame, context.rules, events);
+        if (fretHit >= 0) all.judgedNote = fretHit;
         if (events.judgedNote >= 0) {
             all.judgedNote = events.judgedNote;
             if (picks != nullptr)

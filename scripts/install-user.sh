@@ -74,10 +74,22 @@ string_value() {
   printf '%s' "$1" | sed -e 's/\\/\\\\/g' -e 's/^ /\\s/'
 }
 
+# True when the launcher's place holds our own launcher: a plain file (not a link) with the marker
+# line. Anything else there is the player's and is neither replaced nor removed.
+launcher_is_ours() {
+  [ -f "$launcher" ] && [ ! -L "$launcher" ] && grep -qxF "$marker" "$launcher"
+}
+
 install_user() {
   local build=$1
   if [ ! -x "$build/app/PlektoraVX" ] || [ ! -f "$build/content/.generated" ]; then
     echo "install-user: $build holds no built game with its content (run ./run.sh --install)" >&2
+    exit 1
+  fi
+  # Checked before anything is installed, so a refused install leaves nothing half done.
+  if { [ -e "$launcher" ] || [ -L "$launcher" ]; } && ! launcher_is_ours; then
+    echo "install-user: $launcher exists and is not the launcher of PlektoraVX; it is left as it is." >&2
+    echo "Move or rename it, then install again." >&2
     exit 1
   fi
   local icon
@@ -93,6 +105,7 @@ install_user() {
 
   mkdir -p "$bin_dir"
   local tmp=$launcher.pvx-tmp
+  rm -f "$tmp"   # never written through a link left under the name
   {
     echo '#!/bin/sh'
     echo "$marker"
@@ -112,6 +125,7 @@ install_user() {
   # Replacement texts for sed: & and \ and the | delimiter taken literally.
   exec_value=$(printf '%s' "$exec_value" | sed 's/[&|\\]/\\&/g')
   try_exec=$(printf '%s' "$try_exec" | sed 's/[&|\\]/\\&/g')
+  rm -f "$desktop_file.pvx-tmp"
   sed -e "s|@EXEC@|$exec_value|" -e "s|@TRYEXEC@|$try_exec|" \
     "$source_dir/scripts/desktop/$id.desktop.in" > "$desktop_file.pvx-tmp"
   mv -f "$desktop_file.pvx-tmp" "$desktop_file"
@@ -135,7 +149,7 @@ install_user() {
 
 uninstall_user() {
   local purge=$1
-  if [ -f "$launcher" ] && grep -qxF "$marker" "$launcher"; then
+  if launcher_is_ours; then
     rm -f "$launcher"
   fi
   rm -f "$desktop_file" "$metainfo_file"

@@ -6,10 +6,12 @@
 #   KEYFILE      the secret key made by scripts/make-update-key.sh
 #   PROGRAM_DIR  the laid-out program folder (default ./game, as ./run.sh lays it out)
 #   OUT_DIR      where the archive goes (default the current folder)
-# Writes OUT_DIR/PlektoraVX_x_y_z.zip, whose one top folder PlektoraVX_x_y_z/ holds the program
-# folder without temp/, the player's data and settings (data/ and conf/ are shipped empty, as the
-# game removes them before installing), and OUT_DIR/PlektoraVX_x_y_z.zip.sig, the 64-byte Ed25519
-# signature of the whole archive. Put both beside ver.txt under /kvt/sim/ on the update server,
+# Writes OUT_DIR/PlektoraVX_x_y_z.zip, whose one top folder PlektoraVX_x_y_z/ holds the program's
+# own files as scripts/layout.sh puts them there (PlektoraVX, img/, sound/, KD/, KD.gvp) with empty
+# data/ and conf/ (the game removes them before installing) and nothing else of the folder: not
+# the maintainer's songs, settings, chart exports (output_img/, delay_output_img/) or temp/, which
+# an update would write over the players' own. Beside it OUT_DIR/PlektoraVX_x_y_z.zip.sig, the
+# 64-byte Ed25519 signature of the whole archive. Put both beside ver.txt under /kvt/sim/ on the update server,
 # then write VERSION (without a line end) into ver.txt.
 set -euo pipefail
 if [ $# -lt 2 ]; then
@@ -34,13 +36,11 @@ staging=$(mktemp -d)
 trap 'rm -rf "$staging"' EXIT
 
 mkdir -p "$staging/$stem/data" "$staging/$stem/conf"
-for entry in "$program"/*; do
-  name=$(basename "$entry")
-  case $name in
-    temp|data|conf|*.old) continue ;;
-  esac
+# The program's own files only; keep this list as scripts/layout.sh lays the folder out.
+for name in PlektoraVX img sound KD KD.gvp; do
+  [ -e "$program/$name" ] || continue
   # -L: the release carries files, never links.
-  cp -RL "$entry" "$staging/$stem/"
+  cp -RL "$program/$name" "$staging/$stem/"
 done
 chmod 755 "$staging/$stem/PlektoraVX"
 # Names that begin with "." would stop the installation; a release carries none.

@@ -142,7 +142,22 @@ void DrawBarLines(Sheet& sheet, const std::vector<int32_t>& barLines) {
     }
 }
 
-// Long bodies, heads (boosted ones one pixel left and six up), the open bar and the wailing mark.
+// A HOPO's gem wears a white rim, a tap's has a hollow centre, as on the play field. A head is 12
+// rows high, width 24 for a lane and 130 for the open bar; (x, y) is its top-left.
+void DrawNoteKindMark(Sheet& sheet, int64_t x, int64_t y, int64_t width, int32_t kind) {
+    if (kind == kNoteHopo) {
+        const cv::Scalar white = Rgb(255, 255, 255);
+        sheet.Line(x - 1, y - 1, x + width, y - 1, white);
+        sheet.Line(x - 1, y + 12, x + width, y + 12, white);
+        sheet.Line(x - 1, y - 1, x - 1, y + 12, white);
+        sheet.Line(x + width, y - 1, x + width, y + 12, white);
+    } else if (kind == kNoteTap) {
+        sheet.Box(x + 4, y + 3, x + width - 5, y + 8, Rgb(0, 0, 0));
+    }
+}
+
+// Long bodies, heads (boosted ones one pixel left and six up), the open bar, the kind of play and
+// the wailing mark.
 void DrawNote(Sheet& sheet, const SheetImages& im, const ChartContext& chart, int32_t n, int32_t column,
               bool boosted) {
     const NoteRecord& note = chart.notes[n];
@@ -164,12 +179,14 @@ void DrawNote(Sheet& sheet, const SheetImages& im, const ChartContext& chart, in
             sheet.Copy(im.boostedHeads[lane], originX + laneX - 1, y - 6);
         else
             sheet.Copy(im.heads[lane], originX + laneX, y);
+        DrawNoteKindMark(sheet, originX + laneX, y, 24, note.kind);
     }
     if (note.open != 0) {
         if (boosted)
             sheet.Copy(im.openBoosted, originX + 58, y - 6);
         else
             sheet.Copy(im.open, originX + 59, y);
+        DrawNoteKindMark(sheet, originX + 59, y, 130, note.kind);
     }
     if (note.wailingType >= 1 && note.wailingType <= 3)
         sheet.Copy(im.wailingMarks[note.wailingType - 1], originX + (note.wailingType == 2 ? 190 : 193), y - 10);

@@ -28,21 +28,6 @@ bool WriteAll(int fd, const char* data, size_t bytes) {
     return true;
 }
 
-// The pace rule measured on the transfer's own clock, from the start of the request.
-struct Pace {
-    PaceRule rule;
-    PaceWindow window;
-    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-};
-
-int CheckPace(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t) {
-    Pace& pace = *static_cast<Pace*>(user);
-    const int64_t nowMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pace.start).count();
-    // Non-zero ends the transfer as failed.
-    return KeepsPace(pace.window, pace.rule, nowMs, static_cast<uint64_t>(received)) ? 0 : 1;
-}
-
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
     Sink& sink = *static_cast<Sink*>(user);
     const size_t bytes = size * count;
@@ -63,11 +48,23 @@ void EnsureCurlStarted() {
 struct CurlDeleter {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
+struct MultiDeleter {
+    void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+};
 struct HeaderListDeleter {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
 
-FetchResult Fetch(const std::string& url, const FetchLimits& limits, Sink& sink) {
+int64_t ElapsedMs(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+
+bool CancelRequested(const FetchControl& control) { return control.cancel != nullptr && control.cancel->load(); }
+
+// The transfer is driven step by step (curl's multi interface) rather than in one blocking call,
+// so that between steps it can look at the cancel request and the pace rule; a step waits at most
+// kFetchCancelPollMs for the network.
+FetchResult Fetch(const std::string& url, const FetchLimits& limits, const FetchControl& control, Sink& sink) {
     FetchResult result;
     EnsureCurlStarted();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -83,43 +80,80 @@ FetchResult Fetch(const std::string& url, const FetchLimits& limits, Sink& sink)
     curl_easy_setopt(c, CURLOPT_USERAGENT, "PlektoraVX");
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs);
-    Pace pace;
-    pace.rule = limits.pace;
-    if (limits.checkPace) {
-        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, CheckPace);
-        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &pace);
-        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    }
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &sink);
-    const CURLcode code = curl_easy_perform(c);
+    std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+    if (!multi || curl_multi_add_handle(multi.get(), c) != CURLM_OK) return result;
+
+    // The pace rule is measured on the transfer's own clock, from the start of the request.
+    const auto start = std::chrono::steady_clock::now();
+    PaceWindow pace;
+    uint64_t reportedBytes = 0;
+    curl_off_t reportedTotal = -1;
+    bool givenUp = false;
+    int running = 1;
+    while (running > 0) {
+        if (CancelRequested(control)) {
+            result.cancelled = true;
+            break;
+        }
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK) {
+            givenUp = true;
+            break;
+        }
+        curl_off_t total = -1;
+        curl_easy_getinfo(c, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &total);
+        if (control.progress && (sink.received != reportedBytes || total != reportedTotal)) {
+            reportedBytes = sink.received;
+            reportedTotal = total;
+            control.progress(sink.received, total > 0 ? static_cast<uint64_t>(total) : 0);
+        }
+        if (limits.checkPace && !KeepsPace(pace, limits.pace, ElapsedMs(start), sink.received)) {
+            givenUp = true;
+            break;
+        }
+        if (running > 0) curl_multi_poll(multi.get(), nullptr, 0, kFetchCancelPollMs, nullptr);
+    }
+    CURLcode code = CURLE_ABORTED_BY_CALLBACK;
+    if (!givenUp && !result.cancelled) {
+        int left = 0;
+        while (const CURLMsg* message = curl_multi_info_read(multi.get(), &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == c) code = message->data.result;
+        }
+    }
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+    curl_multi_remove_handle(multi.get(), c);
     result.transferred = code == CURLE_OK;
     return result;
 }
 
 }  // namespace
 
-FetchResult FetchToMemory(const std::string& url, const FetchLimits& limits) {
+FetchResult FetchToMemory(const std::string& url, const FetchLimits& limits, const FetchControl& control) {
     std::string body;
     Sink sink;
     sink.memory = &body;
     sink.maxBytes = limits.maxBytes;
-    FetchResult result = Fetch(url, limits, sink);
+    FetchResult result = Fetch(url, limits, control, sink);
     result.body = std::move(body);
     return result;
 }
 
-FetchResult FetchToFile(const std::string& url, const std::string& path, const FetchLimits& limits) {
+FetchResult FetchToFile(const std::string& url, const std::string& path, const FetchLimits& limits,
+                        const FetchControl& control) {
     FetchResult result;
-    // Never through a link planted under the name.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Whatever stands at the name goes first (a file, a link, an empty folder, a FIFO whose open
+    // would wait for a reader for ever); the file is then made anew, so the open never follows a
+    // link or opens anything but a new plain file. O_NONBLOCK keeps even a FIFO slipped in between
+    // from blocking; it changes nothing for a plain file.
+    std::remove(path.c_str());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
     if (fd < 0) return result;
     Sink sink;
     sink.fd = fd;
     sink.maxBytes = limits.maxBytes;
-    result = Fetch(url, limits, sink);
+    result = Fetch(url, limits, control, sink);
     // The archive is flushed before anything is unpacked from it.
     if (result.transferred && ::fsync(fd) != 0) result.transferred = false;
     if (::close(fd) != 0) result.transferred = false;

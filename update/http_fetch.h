@@ -2,7 +2,9 @@
 // size cap, no redirects, http and https only. The only file in the game that talks to the network.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "update/update_rules.h"
@@ -15,14 +17,27 @@ struct FetchLimits {
     uint64_t maxBytes = 0;               // the body may hold at most this many bytes
 };
 
+// How often a transfer looks at its cancel request while it waits for the network.
+constexpr int kFetchCancelPollMs = 50;
+
+// What a transfer shares with the thread that shows it: a request to stop, and its progress.
+struct FetchControl {
+    const std::atomic<bool>* cancel = nullptr;   // true: the transfer stops within kFetchCancelPollMs
+    // Called on the fetching thread with the body bytes so far and the announced size (0 unknown).
+    std::function<void(uint64_t receivedBytes, uint64_t totalBytes)> progress;
+};
+
 struct FetchResult {
     bool transferred = false;            // the whole body arrived within the limits
+    bool cancelled = false;              // stopped by the cancel request
     long httpStatus = 0;                 // 0 when no answer was read
     std::string body;                    // FetchToMemory only
 };
 
 // The body of url in memory.
-FetchResult FetchToMemory(const std::string& url, const FetchLimits& limits);
-// The body of url into path (created or replaced) and flushed to the disk with its folder; the
-// file is removed unless the transfer completed with status 200.
-FetchResult FetchToFile(const std::string& url, const std::string& path, const FetchLimits& limits);
+FetchResult FetchToMemory(const std::string& url, const FetchLimits& limits, const FetchControl& control = {});
+// The body of url into path and flushed to the disk with its folder. Whatever stands at path is
+// removed first and the file is made anew, never opened through a link or as a FIFO (which would
+// block); the file is removed unless the transfer completed with status 200.
+FetchResult FetchToFile(const std::string& url, const std::string& path, const FetchLimits& limits,
+                        const FetchControl& control = {});

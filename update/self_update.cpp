@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -22,20 +23,83 @@ namespace fs = std::filesystem;
 constexpr size_t kSignatureBytes = crypto_sign_BYTES;   // 64
 
 bool DownloadArchive(const std::string& programFolder, const UpdateServer& server, const std::string& version,
-                     std::string& signature) {
+                     UpdateMonitor& monitor, std::string& signature) {
     const std::string archivePath = programFolder + "/" + kDownloadedArchive;
     MakeFolders(programFolder + "/temp");
+    FetchControl control;
+    control.cancel = &monitor.cancel();
+    control.progress = [&monitor](uint64_t receivedBytes, uint64_t totalBytes) {
+        monitor.SetBytes(receivedBytes, totalBytes);
+    };
     const FetchResult archive =
-        FetchToFile(UpdateServerUrl(server, ArchiveUrlPath(version)), archivePath, ArchiveFetchLimits());
+        FetchToFile(UpdateServerUrl(server, ArchiveUrlPath(version)), archivePath, ArchiveFetchLimits(), control);
     if (!archive.transferred || archive.httpStatus != 200) return false;
     FetchLimits signatureLimits;
     signatureLimits.maxBytes = kSignatureBytes;
-    const FetchResult answer = FetchToMemory(UpdateServerUrl(server, SignatureUrlPath(version)), signatureLimits);
+    control.progress = nullptr;
+    const FetchResult answer =
+        FetchToMemory(UpdateServerUrl(server, SignatureUrlPath(version)), signatureLimits, control);
     signature = answer.transferred && answer.httpStatus == 200 ? answer.body : std::string();
     return true;
 }
 
+// A cancelled attempt leaves nothing behind: neither the download nor the extracted files.
+bool EndCancelled(const std::string& archivePath, const std::string& extractionFolder,
+                  std::string& UpdateStatusText) {
+    std::error_code ignored;
+    fs::remove(archivePath, ignored);
+    fs::remove_all(extractionFolder, ignored);
+    UpdateStatusText = kUpdateMsgCancelled;
+    return false;
+}
+
 }  // namespace
+
+UpdateMonitor::UpdateMonitor(std::function<void(const std::string& message)> onStep) : onStep_(std::move(onStep)) {}
+
+void UpdateMonitor::Changed(std::unique_lock<std::mutex>& lock) {
+    ++view_.news;
+    lock.unlock();
+    newsArrived_.notify_all();
+}
+
+void UpdateMonitor::StartStep(UpdateStep step, const char* message) {
+    if (onStep_) onStep_(message);
+    std::unique_lock<std::mutex> lock(mutex_);
+    view_.step = step;
+    Changed(lock);
+}
+
+void UpdateMonitor::SetBytes(uint64_t receivedBytes, uint64_t totalBytes) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    view_.receivedBytes = receivedBytes;
+    view_.totalBytes = totalBytes;
+    Changed(lock);
+}
+
+void UpdateMonitor::SetFinished() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    view_.finished = true;
+    Changed(lock);
+}
+
+void UpdateMonitor::RequestCancel() {
+    cancel_ = true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (view_.cancelRequested) return;
+    view_.cancelRequested = true;
+    Changed(lock);
+}
+
+UpdateView UpdateMonitor::Read() const {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return view_;
+}
+
+void UpdateMonitor::WaitForNews(uint64_t seenNews, int maxMs) const {
+    std::unique_lock<std::mutex> lock(mutex_);
+    newsArrived_.wait_for(lock, std::chrono::milliseconds(maxMs), [&] { return view_.news != seenNews; });
+}
 
 bool VerifyArchiveSignature(const std::string& archivePath, const std::string& signature,
                             const std::array<uint8_t, 32>& publicKey) {
@@ -69,7 +133,7 @@ FetchLimits ArchiveFetchLimits() {
 }
 
 bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version, std::string& UpdateStatusText,
-                   const UpdateProgress& show) {
+                   UpdateMonitor& monitor) {
     const std::string& newest = version.NewestVersion;
     // Never the same or an older release, whoever offers it.
     if (!IsUsableVersionName(newest) || !IsNewerVersion(newest, version.CurrentVersion)) {
@@ -84,23 +148,29 @@ bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version,
     const std::string archivePath = programFolder + "/" + kDownloadedArchive;
     const std::string extractionFolder = programFolder + "/temp/" + stem;
 
-    show(kUpdateMsgDownload);
+    monitor.StartStep(UpdateStep::kDownload, kUpdateMsgDownload);
     std::string signature;
-    if (!DownloadArchive(programFolder, version.server, newest, signature)) {
+    const bool downloaded = DownloadArchive(programFolder, version.server, newest, monitor, signature);
+    if (monitor.CancelRequested()) return EndCancelled(archivePath, extractionFolder, UpdateStatusText);
+    if (!downloaded) {
         UpdateStatusText = kUpdateMsgDownloadFailed;
         return false;
     }
     // Nothing from an archive whose signature does not verify is ever unpacked or kept.
-    if (!VerifyArchiveSignature(archivePath, signature, version.server.publicKey)) {
+    const bool verified = VerifyArchiveSignature(archivePath, signature, version.server.publicKey);
+    if (monitor.CancelRequested()) return EndCancelled(archivePath, extractionFolder, UpdateStatusText);
+    if (!verified) {
         std::remove(archivePath.c_str());
         UpdateStatusText = kUpdateMsgBadSignature;
         return false;
     }
 
-    show(kUpdateMsgExtract);
+    monitor.StartStep(UpdateStep::kExtract, kUpdateMsgExtract);
     std::error_code ignored;
     fs::remove_all(extractionFolder, ignored);   // leftovers of an earlier attempt are not part of this version
-    if (!ExtractArchive(programFolder + "/temp", archivePath, stem)) {
+    const bool extracted = ExtractArchive(programFolder + "/temp", archivePath, stem, {}, &monitor.cancel());
+    if (monitor.CancelRequested()) return EndCancelled(archivePath, extractionFolder, UpdateStatusText);
+    if (!extracted) {
         fs::remove_all(extractionFolder, ignored);
         UpdateStatusText = kUpdateMsgExtractFailed;
         return false;
@@ -113,8 +183,10 @@ bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version,
         UpdateStatusText = kUpdateMsgTempConf;
         return false;
     }
+    // The last moment to stop: the move below is not broken off halfway.
+    if (monitor.CancelRequested()) return EndCancelled(archivePath, extractionFolder, UpdateStatusText);
 
-    show(kUpdateMsgMove);
+    monitor.StartStep(UpdateStep::kMove, kUpdateMsgMove);
     // The running program stays in place until the new one replaces it by the last rename; a
     // failure before that leaves it as it was, with the files moved so far.
     if (!InstallExtractedTree(extractionFolder, programFolder)) {
@@ -132,10 +204,11 @@ int RunDirectUpdate(const std::string& programFolder) {
     std::printf("%s\n", VersionStatusText(version).c_str());
     if (version.VersionCheckResult != 0) return 1;
     std::string status;
-    const bool done = RunSelfUpdate(programFolder, version, status, [](const std::string& message) {
+    UpdateMonitor monitor([](const std::string& message) {
         std::printf("%s\n", message.c_str());
         std::fflush(stdout);
     });
+    const bool done = RunSelfUpdate(programFolder, version, status, monitor);
     std::printf("%s\n", status.c_str());
     return done ? 0 : 1;
 }

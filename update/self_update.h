@@ -4,8 +4,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 
 #include "update/http_fetch.h"
@@ -29,16 +32,64 @@ constexpr const char* kUpdateMsgTempConf = "ダウンロードファイル(tempc
 constexpr const char* kUpdateMsgNotCompleted =
     "アップデートが完了しませんでした。tempフォルダ内にある全ファイルを上書きして下さい";
 constexpr const char* kUpdateMsgDone = "アップデート完了。Enterで終了して再起動してください。";
+constexpr const char* kUpdateMsgCancelled = "アップデートを中止しました。";
 
 constexpr const char* kDownloadedArchive = "temp/plektora.zip";
 
-using UpdateProgress = std::function<void(const std::string& message)>;
+// The steps of an attempt as the player sees them.
+enum class UpdateStep { kStarting, kDownload, kExtract, kMove };
+
+// What the screen shows of an attempt.
+struct UpdateView {
+    UpdateStep step = UpdateStep::kStarting;
+    uint64_t receivedBytes = 0;          // of the archive download
+    uint64_t totalBytes = 0;             // the archive's announced size, 0 while unknown
+    bool cancelRequested = false;
+    bool finished = false;               // the attempt has returned
+    uint64_t news = 0;                   // counts every change, so a reader can wait for the next
+};
+
+// True while Esc may still cancel: up to the start of the file move, which is not stopped halfway.
+inline bool IsCancellable(UpdateStep step) { return step != UpdateStep::kMove; }
+
+// What an attempt shares with whoever shows it, possibly on another thread: the attempt reports its
+// step and the download's bytes and looks at the cancel request; the screen reads a view, waits for
+// news and may ask the attempt to stop.
+class UpdateMonitor {
+public:
+    // onStep, if given, is called with each step's progress message on the attempt's thread.
+    explicit UpdateMonitor(std::function<void(const std::string& message)> onStep = {});
+
+    // The attempt's side.
+    void StartStep(UpdateStep step, const char* message);
+    void SetBytes(uint64_t receivedBytes, uint64_t totalBytes);
+    void SetFinished();
+    const std::atomic<bool>& cancel() const { return cancel_; }
+    bool CancelRequested() const { return cancel_.load(); }
+
+    // The screen's side.
+    void RequestCancel();
+    UpdateView Read() const;
+    // Returns when the view has news beyond seenNews, or after maxMs.
+    void WaitForNews(uint64_t seenNews, int maxMs) const;
+
+private:
+    void Changed(std::unique_lock<std::mutex>& lock);
+
+    std::function<void(const std::string&)> onStep_;
+    std::atomic<bool> cancel_{false};
+    mutable std::mutex mutex_;
+    mutable std::condition_variable newsArrived_;
+    UpdateView view_;
+};
 
 // Runs one attempt in programFolder for version.NewestVersion. Returns true when the update
-// completed; UpdateStatusText then holds the success message, else the failure's message.
-// Refuses at once (kUpdateMsgBadVersion) a version that is not greater than the program's own.
+// completed; UpdateStatusText then holds the success message, else the failure's message, or
+// kUpdateMsgCancelled when the monitor's cancel request stopped it before the file move (the
+// download and the extracted files are then removed). Refuses at once (kUpdateMsgBadVersion) a
+// version that is not greater than the program's own.
 bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version, std::string& UpdateStatusText,
-                   const UpdateProgress& show);
+                   UpdateMonitor& monitor);
 
 // The steps, for tests (the file steps are in update_files.h). Paths are full paths.
 bool VerifyArchiveSignature(const std::string& archivePath, const std::string& signature,

@@ -95,13 +95,18 @@ std::vector<ArchiveEntryInfo> ReadEntryInfos(unzFile zip, bool& readable) {
 }
 
 // Writes the current entry's data to path; false on any read, write, size or CRC fault.
-bool UnpackCurrentEntry(unzFile zip, const std::string& path, uint64_t declaredBytes, mode_t mode) {
+bool UnpackCurrentEntry(unzFile zip, const std::string& path, uint64_t declaredBytes, mode_t mode,
+                        const std::atomic<bool>* cancel) {
     if (unzOpenCurrentFile(zip) != UNZ_OK) return false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, mode);
     bool ok = fd >= 0;
     uint64_t written = 0;
     std::vector<char> block(kBlockBytes);
     while (ok) {
+        if (cancel != nullptr && cancel->load()) {
+            ok = false;
+            break;
+        }
         const int n = unzReadCurrentFile(zip, block.data(), static_cast<unsigned>(block.size()));
         if (n == 0) break;
         if (n < 0 || written + static_cast<uint64_t>(n) > declaredBytes) {
@@ -140,7 +145,7 @@ bool HasProgramFile(const std::vector<ArchiveEntryInfo>& entries, const std::str
 }  // namespace
 
 bool ExtractArchive(const std::string& targetFolder, const std::string& archivePath, const std::string& topFolder,
-                    const ArchiveLimits& limits) {
+                    const ArchiveLimits& limits, const std::atomic<bool>* cancel) {
     const ZipHandle zip(unzOpen64(archivePath.c_str()));
     if (!zip) return false;
     bool readable = false;
@@ -151,7 +156,7 @@ bool ExtractArchive(const std::string& targetFolder, const std::string& archiveP
     const std::string programEntry = topFolder + "/" + kProgramFile;
     int status = unzGoToFirstFile(zip.get());
     for (const ArchiveEntryInfo& entry : entries) {
-        if (status != UNZ_OK) return false;
+        if (status != UNZ_OK || (cancel != nullptr && cancel->load())) return false;
         const std::string relative = *CheckArchiveEntryName(entry.name, topFolder);
         const std::string path = targetFolder + "/" + relative;
         if (relative.back() == '/') {
@@ -161,7 +166,7 @@ bool ExtractArchive(const std::string& targetFolder, const std::string& archiveP
             if (unzGetCurrentFileInfo64(zip.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) return false;
             const bool executable = relative == programEntry || (UnixMode(info) & 0111) != 0;
             if (!MakeFolders(fs::path(path).parent_path().string())) return false;
-            if (!UnpackCurrentEntry(zip.get(), path, entry.uncompressedBytes, executable ? 0755 : 0644)) return false;
+            if (!UnpackCurrentEntry(zip.get(), path, entry.uncompressedBytes, executable ? 0755 : 0644, cancel)) return false;
         }
         status = unzGoToNextFile(zip.get());
     }

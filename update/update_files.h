@@ -3,6 +3,7 @@
 // so that a crash at any moment leaves a whole program. No network here.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "update/update_rules.h"
@@ -10,9 +11,10 @@
 // Extracts archivePath into targetFolder after checking every entry: all must lie under topFolder,
 // which must hold the program file. Every file and folder written is flushed to the disk. False
 // (nothing written) when the archive cannot be opened or is refused; false (partial files under
-// targetFolder/topFolder) when an entry fails to unpack.
+// targetFolder/topFolder) when an entry fails to unpack or cancel turns true (looked at between
+// blocks of 8 KiB).
 bool ExtractArchive(const std::string& targetFolder, const std::string& archivePath, const std::string& topFolder,
-                    const ArchiveLimits& limits = {});
+                    const ArchiveLimits& limits = {}, const std::atomic<bool>* cancel = nullptr);
 // Deletes folder and everything in it, except names that begin with "."; true when the folder
 // itself is gone. A missing folder is false.
 bool RemoveTree(const std::string& folder);

@@ -273,3 +273,33 @@ bool KeepsPace(PaceWindow& window, const PaceRule& rule, int64_t nowMs, uint64_t
 int64_t ArchiveDownloadDeadlineMs(uint64_t maxBytes) {
     return static_cast<int64_t>(maxBytes / kDeadlineBytesPerSecond * 1000);
 }
+
+int DownloadPercent(uint64_t receivedBytes, uint64_t totalBytes) {
+    if (totalBytes == 0) return -1;
+    if (receivedBytes >= totalBytes) return 100;
+    // Both below the archive cap in practice; dividing first keeps any size from overflowing.
+    if (receivedBytes > UINT64_MAX / 100) return static_cast<int>(receivedBytes / (totalBytes / 100));
+    return static_cast<int>(receivedBytes * 100 / totalBytes);
+}
+
+namespace {
+
+// "1,048,576": digits in groups of three.
+std::string GroupedDigits(uint64_t value) {
+    const std::string digits = std::to_string(value);
+    std::string grouped;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+}  // namespace
+
+std::string DownloadProgressText(uint64_t receivedBytes, uint64_t totalBytes) {
+    const int percent = DownloadPercent(receivedBytes, totalBytes);
+    if (percent < 0) return GroupedDigits(receivedBytes) + " バイト";
+    return GroupedDigits(receivedBytes) + " / " + GroupedDigits(totalBytes) + " バイト (" + std::to_string(percent) +
+           "%)";
+}

@@ -152,3 +152,9 @@ bool KeepsPace(PaceWindow& window, const PaceRule& rule, int64_t nowMs, uint64_t
 // kDeadlineBytesPerSecond, a pace that any usable connection beats.
 constexpr uint64_t kDeadlineBytesPerSecond = 256 * 1024;
 int64_t ArchiveDownloadDeadlineMs(uint64_t maxBytes);
+
+// The download's progress for the screen beside it: the whole per cent of the announced size
+// received (at most 100), or -1 while the size is unknown (0).
+int DownloadPercent(uint64_t receivedBytes, uint64_t totalBytes);
+// "12,345 / 1,048,576 バイト (1%)", or "12,345 バイト" while the size is unknown.
+std::string DownloadProgressText(uint64_t receivedBytes, uint64_t totalBytes);

@@ -28,7 +28,8 @@ TEST(CommandLineOptions, ReadsEveryOption) {
 TEST(CommandLineOptions, RejectsWhatItCannotRead) {
     for (const auto& args : std::vector<std::vector<const char*>>{
              {"--bogus"}, {"--root"}, {"--max-frames", "x"}, {"--play", "A/B"}, {"--speed", "0"}, {"--classic"},
-             {"--capture-audio", "a.wav"}, {"--headless", "--capture-audio"}}) {
+             {"--capture-audio", "a.wav"}, {"--headless", "--capture-audio"}, {"--stem", "MstG5"},
+             {"--chart-info", "s", "--stem", "BscG3"}, {"--chart-info", "s", "--stem", "MstG5", "--classic"}}) {
         EXPECT_FALSE(Parse(args).error.empty()) << args[0];
     }
     EXPECT_TRUE(Parse({}).error.empty());
@@ -37,6 +38,9 @@ TEST(CommandLineOptions, RejectsWhatItCannotRead) {
     const CommandLine classic = Parse({"--chart-info", "f.dat", "--classic"});
     EXPECT_TRUE(classic.error.empty()) << classic.error;
     EXPECT_TRUE(classic.chartInfoClassic);
+    const CommandLine song = Parse({"--chart-info", "data/c/s", "--stem", "ExpB5"});
+    EXPECT_TRUE(song.error.empty()) << song.error;
+    EXPECT_EQ(song.chartInfoStem, 14);
 }
 
 TEST(CommandLineOptions, ImportTakesEveryFolderUpToTheNextOption) {

@@ -320,3 +320,43 @@ TEST(ChartLoad, GarbageChartFilesLoadOrSayWhy) {
 }
 
 }  // namespace
+
+namespace {
+
+const char* const kCommunityChart =
+    "[Song]\r\n{\r\n  Resolution = 192\r\n  Offset = 0.1\r\n}\r\n[SyncTrack]\r\n{\r\n  0 = B 120000\r\n}\r\n"
+    "[ExpertSingle]\r\n{\r\n  0 = N 0 0\r\n  48 = N 1 0\r\n  96 = N 2 0\r\n  96 = N 6 0\r\n}\r\n";
+
+}  // namespace
+
+// A song folder with a community chart and none of ours plays from that chart: the stem's notes
+// with their kinds, the music offset from song.ini, the lane masks after the shuffle.
+TEST(ChartLoad, CommunityFolderPlaysItsChart) {
+    TempFolder temp;
+    temp.Write("data/c/s/Notes.chart", kCommunityChart);
+    temp.Write("data/c/s/song.ini", "[Song]\r\ndelay = 40\r\n");
+    const Loaded loaded = Load(temp, 15);
+    ASSERT_TRUE(loaded.result.ok) << loaded.result.message;
+    ASSERT_EQ(loaded.chart.noteCount(), 3);
+    EXPECT_TRUE(loaded.chart.community);
+    EXPECT_EQ(loaded.chart.notePositions, (std::vector<int32_t>{0, 14, 28}));   // 0, 0.125, 0.25 s
+    EXPECT_EQ(loaded.chart.notes[1].kind, kNoteHopo);
+    EXPECT_EQ(loaded.chart.notes[2].kind, kNoteTap);
+    EXPECT_EQ(loaded.chart.laneMasks, (std::vector<int32_t>{1, 2, 4}));
+    EXPECT_EQ(loaded.chart.wailingRecords.size(), 3u);
+    EXPECT_EQ(loaded.result.musicOffsetMs, 40 - 930);
+    // The ADJUST mode's saved offset wins over song.ini.
+    temp.Write("data/c/s/music/AdjustTimer.txt", "-500\r\n");
+    EXPECT_EQ(Load(temp, 15).result.musicOffsetMs, -500);
+    // A stem the chart does not have fails with the file and the stem named.
+    const Loaded missing = Load(temp, 16);
+    EXPECT_FALSE(missing.result.ok);
+    EXPECT_NE(missing.result.message.find("Notes.chart"), std::string::npos) << missing.result.message;
+    EXPECT_NE(missing.result.message.find("MstB5"), std::string::npos) << missing.result.message;
+    // A chart an earlier conversion wrote beside it does not count: the community chart plays.
+    temp.Write("data/c/s/MstG5.dat", "bpm=120\r\nnote=r4\r\n");
+    const Loaded converted = Load(temp, 15);
+    ASSERT_TRUE(converted.result.ok);
+    EXPECT_TRUE(converted.chart.community);
+    EXPECT_EQ(converted.chart.noteCount(), 3);
+}

@@ -153,6 +153,28 @@ env -u XDG_DATA_HOME "$script" --uninstall --purge > /dev/null 2>&1 || fail "the
 expect_gone "$HOME/.local/share/PlektoraVX"
 expect_gone "$HOME/.local/share/applications/$id.desktop"
 
+# --- A launcher of the player's is neither replaced by an install nor removed by an uninstall ---------
+printf '#!/bin/sh\necho mine\n' > "$work/mine.sh"
+for kind in file link; do
+  mkdir -p "$HOME/.local/bin"
+  rm -f "$launcher"
+  if [ "$kind" = file ]; then cp "$work/mine.sh" "$launcher"; else ln -s "$work/mine.sh" "$launcher"; fi
+  before=$(ls -l "$launcher" "$work/mine.sh" && cat "$launcher")
+  "$script" "$build" > "$work/refused.txt" 2>&1
+  status=$?
+  [ "$status" -eq 1 ] || fail "an install over the player's launcher ($kind) exited $status"
+  grep -qF "$launcher exists and is not the launcher of PlektoraVX" "$work/refused.txt" ||
+    fail "no message for the player's launcher ($kind): $(cat "$work/refused.txt")"
+  [ "$(ls -l "$launcher" "$work/mine.sh" && cat "$launcher")" = "$before" ] ||
+    fail "the install replaced the player's launcher ($kind)"
+  expect_gone "$prog"
+  expect_gone "$desktop"
+  "$script" --uninstall > /dev/null 2>&1 || fail "the uninstall beside the player's launcher ($kind) failed"
+  [ "$(ls -l "$launcher" "$work/mine.sh" && cat "$launcher")" = "$before" ] ||
+    fail "the uninstall removed the player's launcher ($kind)"
+done
+rm -f "$launcher"
+
 # --- Wrong use --------------------------------------------------------------------------------------
 "$script" > /dev/null 2>&1; [ $? -eq 2 ] || fail "no arguments is not a usage error"
 "$script" --uninstall --all > /dev/null 2>&1; [ $? -eq 2 ] || fail "an unknown uninstall option is not a usage error"

@@ -14,6 +14,7 @@ struct FixtureNote {
     int32_t mask = 1;          // R*1 + G*2 + B*4 + Y*8 + P*16, or kOpen
     int32_t longLength = 0;
     int32_t wailingType = 0;
+    int32_t kind = kNoteStrum;
 };
 
 inline ChartContext MakeChart(const std::vector<FixtureNote>& notes) {
@@ -27,6 +28,7 @@ inline ChartContext MakeChart(const std::vector<FixtureNote>& notes) {
         }
         note.longLength = f.longLength;
         note.wailingType = f.wailingType;
+        note.kind = f.kind;
         chart.notes.push_back(note);
         chart.notePositions.push_back(f.position);
         chart.laneMasks.push_back(LaneMaskOf(note));

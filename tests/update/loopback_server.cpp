@@ -23,6 +23,10 @@ Reply Silent() { return {Reply::Kind::kSilent, ""}; }
 Reply Trickle(size_t chunkBytes, int intervalMs, int totalMs) {
     return {Reply::Kind::kTrickle, "HTTP/1.0 200 OK\r\n\r\n", chunkBytes, intervalMs, totalMs};
 }
+Reply TrickleWithLength(size_t contentLength, size_t chunkBytes, int intervalMs, int totalMs) {
+    return {Reply::Kind::kTrickle, "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(contentLength) + "\r\n\r\n",
+            chunkBytes, intervalMs, totalMs};
+}
 
 LoopbackServer::LoopbackServer(Handler handler) : handler_(std::move(handler)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

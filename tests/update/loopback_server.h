@@ -28,6 +28,8 @@ Reply Raw(const std::string& bytes);
 Reply Endless();                             // 200 header, then body bytes until the client gives up
 Reply Silent();                              // accepts, reads the request, never answers
 Reply Trickle(size_t chunkBytes, int intervalMs, int totalMs);   // 200 header, then a slow body
+// The same with a Content-Length header announcing contentLength bytes.
+Reply TrickleWithLength(size_t contentLength, size_t chunkBytes, int intervalMs, int totalMs);
 
 class LoopbackServer {
 public:

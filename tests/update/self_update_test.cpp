@@ -3,9 +3,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <map>
+#include <thread>
 
 #include "tests/data/temp_folder.h"
 #include "tests/update/loopback_server.h"
@@ -37,6 +44,11 @@ std::map<std::string, std::string> Snapshot(const std::string& root, const std::
         }
     }
     return files;
+}
+
+bool RunQuietly(const std::string& game, const VersionInfo& version, std::string& status) {
+    UpdateMonitor monitor;
+    return RunSelfUpdate(game, version, status, monitor);
 }
 
 // A program folder "game" inside the temporary folder, so writes beside it can be seen too.
@@ -72,9 +84,10 @@ struct UpdateFixture {
         return version;
     }
     bool Run(std::string& status, std::vector<std::string>* messages = nullptr) {
-        return RunSelfUpdate(game(), Version(), status, [messages](const std::string& message) {
+        UpdateMonitor monitor([messages](const std::string& message) {
             if (messages != nullptr) messages->push_back(message);
         });
+        return RunSelfUpdate(game(), Version(), status, monitor);
     }
 };
 
@@ -222,14 +235,14 @@ TEST(SelfUpdate, RefusedBeforeAnyDownload) {
     VersionInfo version = f.Version();
     std::string status;
     version.server.hasPublicKey = false;
-    EXPECT_FALSE(RunSelfUpdate(f.game(), version, status, [](const std::string&) {}));
+    EXPECT_FALSE(RunQuietly(f.game(), version, status));
     EXPECT_EQ(status, kUpdateMsgNoKey);
     // Not a usable name, or not newer than the program: a downgrade is never fetched.
     for (const char* offered : {"../1", "1.3.1", "1.3.0", "1.3", "0.9.9", "1.3.2-rc1"}) {
         version = f.Version();
         version.NewestVersion = offered;
         status.clear();
-        EXPECT_FALSE(RunSelfUpdate(f.game(), version, status, [](const std::string&) {})) << offered;
+        EXPECT_FALSE(RunQuietly(f.game(), version, status)) << offered;
         EXPECT_EQ(status, kUpdateMsgBadVersion) << offered;
     }
     EXPECT_EQ(f.server.connections(), 0);
@@ -243,9 +256,82 @@ TEST(SelfUpdate, DownloadFailures) {
     VersionInfo version = f.Version();
     version.server = ParseUpdateConfText("Host=" + missing.host() + "\r\nPublicKey=" + f.key.publicHex);
     std::string status;
-    EXPECT_FALSE(RunSelfUpdate(f.game(), version, status, [](const std::string&) {}));
+    EXPECT_FALSE(RunQuietly(f.game(), version, status));
     EXPECT_EQ(status, kUpdateMsgDownloadFailed);
     EXPECT_FALSE(f.folder.Exists("game/temp/plektora.zip"));
+}
+
+// Whatever stands at the download's name is removed before the download: a FIFO there used to
+// block the open for ever, and a link was refused (or, followed, would have written elsewhere).
+TEST(SelfUpdate, DownloadReplacesWhatStandsAtItsName) {
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path, const std::string& outside)> make;
+    } cases[] = {
+        {"a FIFO", [](const std::string& path, const std::string&) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+        {"a link", [](const std::string& path, const std::string& outside) {
+             ASSERT_EQ(symlink(outside.c_str(), path.c_str()), 0);
+         }},
+        {"an old download", [](const std::string& path, const std::string&) {
+             std::ofstream(path) << "an older archive";
+         }},
+        {"an empty folder", [](const std::string& path, const std::string&) { fs::create_directory(path); }},
+    };
+    for (const auto& c : cases) {
+        UpdateFixture f;
+        f.SetArchive(ReleaseEntries("1.3.2"));
+        const std::string path = f.game() + "/temp/plektora.zip";
+        const std::string outside = f.folder.Write("players-file.txt", "keep me");
+        c.make(path, outside);
+        std::string status;
+        auto attempt = std::async(std::launch::async, [&] { return f.Run(status); });
+        if (attempt.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+            // Let a blocked open go on, so the test can end.
+            const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+            attempt.wait();
+            if (reader >= 0) ::close(reader);
+            ADD_FAILURE() << c.what << ": the attempt hung";
+            continue;
+        }
+        EXPECT_TRUE(attempt.get()) << c.what << ": " << status;
+        EXPECT_EQ(f.folder.Read("game/PlektoraVX"), "#!/bin/sh\necho new program 1.3.2\n") << c.what;
+        EXPECT_EQ(f.folder.Read("game/temp/plektora.zip"), f.archive) << c.what;
+        EXPECT_EQ(f.folder.Read("players-file.txt"), "keep me") << c.what;
+    }
+}
+
+// A cancel request stops the attempt: before it starts (nothing is fetched) or in the middle of a
+// slow download (within a moment, not when the server is done); the partial download is removed
+// and the program stays as it was.
+TEST(SelfUpdate, CancelStopsTheAttemptAndRemovesTheDownload) {
+    for (const bool midway : {false, true}) {
+        UpdateFixture f;
+        // 1 KiB every 50 ms of an announced 1 MiB: 20 s to the end.
+        LoopbackServer slow([](const std::string&) { return TrickleWithLength(1 << 20, 1024, 50, 20000); });
+        VersionInfo version = f.Version();
+        version.server = ParseUpdateConfText("Host=" + slow.host() + "\r\nPublicKey=" + f.key.publicHex);
+        UpdateMonitor monitor;
+        if (!midway) monitor.RequestCancel();
+        std::string status;
+        auto attempt = std::async(std::launch::async, [&] { return RunSelfUpdate(f.game(), version, status, monitor); });
+        if (midway) {
+            // Wait for bytes to arrive, then cancel.
+            for (int i = 0; i < 500 && monitor.Read().receivedBytes < 4096; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            const UpdateView view = monitor.Read();
+            EXPECT_EQ(view.step, UpdateStep::kDownload);
+            EXPECT_GE(view.receivedBytes, 4096u);
+            EXPECT_EQ(view.totalBytes, 1u << 20);
+            EXPECT_TRUE(f.folder.Exists("game/temp/plektora.zip"));
+            monitor.RequestCancel();
+        }
+        ASSERT_EQ(attempt.wait_for(std::chrono::seconds(10)), std::future_status::ready) << midway;
+        EXPECT_FALSE(attempt.get()) << midway;
+        EXPECT_EQ(status, kUpdateMsgCancelled) << midway;
+        EXPECT_FALSE(f.folder.Exists("game/temp/plektora.zip")) << midway;
+        EXPECT_EQ(f.folder.Read("game/PlektoraVX"), kOldProgram) << midway;
+        EXPECT_EQ(slow.connections(), midway ? 1 : 0);
+    }
 }
 
 // A name beginning with "." is neither moved nor removed, so its folder stays and the move step

@@ -314,3 +314,31 @@ TEST(VersionStatus, TitleLines) {
 }
 
 }  // namespace
+
+// The download's progress line: per cent truncated, the size grouped by thousands, and no per cent
+// while the server has not said the size.
+TEST(DownloadProgress, BytesAndPerCent) {
+    const struct {
+        uint64_t received;
+        uint64_t total;
+        int percent;
+        const char* text;
+    } cases[] = {
+        {0, 0, -1, "0 バイト"},
+        {999, 0, -1, "999 バイト"},
+        {1234567, 0, -1, "1,234,567 バイト"},
+        {0, 1048576, 0, "0 / 1,048,576 バイト (0%)"},
+        {10485, 1048576, 0, "10,485 / 1,048,576 バイト (0%)"},         // 0.99 %
+        {10486, 1048576, 1, "10,486 / 1,048,576 バイト (1%)"},         // 1.00004 %
+        {524288, 1048576, 50, "524,288 / 1,048,576 バイト (50%)"},
+        {1048575, 1048576, 99, "1,048,575 / 1,048,576 バイト (99%)"},
+        {1048576, 1048576, 100, "1,048,576 / 1,048,576 バイト (100%)"},
+        {2000, 1000, 100, "2,000 / 1,000 バイト (100%)"},               // more than announced
+        {100, 100000, 0, "100 / 100,000 バイト (0%)"},
+        {uint64_t{1} << 62, uint64_t{1} << 63, 50, "4,611,686,018,427,387,904 / 9,223,372,036,854,775,808 バイト (50%)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(DownloadPercent(c.received, c.total), c.percent) << c.received << " of " << c.total;
+        EXPECT_EQ(DownloadProgressText(c.received, c.total), c.text) << c.received << " of " << c.total;
+    }
+}

@@ -1,9 +1,14 @@
 // The update through the real program: the title's status line and "Click!" link in the headless
 // game, the --update direct start, and the release scripts end to end.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "tests/screens/screen_harness.h"
 #include "tests/update/loopback_server.h"
@@ -40,14 +45,20 @@ std::vector<ZipEntry> ScreenRelease() {
     };
 }
 
+// 512 bytes every 50 ms of an announced 1 MiB: the trickle ends after 60 s, short of the whole
+// archive. At 10 KiB/s it keeps the pace rule (16 KiB in every 10 s), so only the player, a closed
+// window or a signal can end it sooner.
+Reply SlowArchive() { return TrickleWithLength(1 << 20, 512, 50, 60000); }
+
 struct Release {
     KeyPair key = MakeKeyPair();
     std::string version = "1.3.2";
     std::string archive;
     std::string signature;
+    bool slow = false;
     LoopbackServer server{[this](const std::string& path) {
         if (path == "/kvt/sim/ver.txt") return Ok(version);
-        if (path == "/kvt/sim/" + kTop + ".zip") return Ok(archive);
+        if (path == "/kvt/sim/" + kTop + ".zip") return slow ? SlowArchive() : Ok(archive);
         if (path == "/kvt/sim/" + kTop + ".zip.sig") return Ok(signature);
         return Status(404);
     }};
@@ -130,26 +141,161 @@ TEST(UpdateScreen, ClickInstallsWaitsForEnterAndEnds) {
                                "9 mouse down left\n"
                                "10 mouse up left\n"
                                "30 key down Enter\n";
-    const RunResult run = RunGameHeadless(root, Options(script, "every:1", 200));
+    const int64_t maxFrames = 2000;
+    const RunResult run = RunGameHeadless(root, Options(script, "every:1", maxFrames));
     // The program ended by itself after Enter, long before the frame limit.
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_FALSE(Exists(CapturePath(run, 40)));
+    int64_t last = 0;
+    while (Exists(CapturePath(run, last + 1))) ++last;
+    EXPECT_LT(last, maxFrames - 1);
     EXPECT_EQ(ReadText(root + "/PlektoraVX"), "#!/bin/sh\necho new program\n");
     EXPECT_EQ(ReadText(root + "/PlektoraVX.old"), kOldProgram);
     EXPECT_EQ(ReadText(root + "/NEWS.txt"), "what is new");
     EXPECT_NE(ReadText(root + "/conf/update.conf").find(release.server.host()), std::string::npos);
-    // The frames 9 to 11 show the three progress messages in white, frame 20 the success line.
-    for (const int frame : {9, 10, 11, 20}) ASSERT_TRUE(Exists(CapturePath(run, frame))) << frame;
-    auto whiteOnStatusLine = [&](int frame) {
+    auto whiteOnStatusLine = [&](int64_t frame) {
         const Picture picture = LoadPicture(CapturePath(run, frame));
         int white = 0;
         for (int y = 458; y < 478; ++y)
             for (int x2 = 0; x2 < 640; ++x2) white += picture.at(x2, y) == 0xFFFFFF;
         return white;
     };
-    // Progress messages are white; the success line is grey like every status line.
-    EXPECT_GT(whiteOnStatusLine(10), whiteOnStatusLine(20) + 50);
-    EXPECT_EQ(FindLink(LoadPicture(CapturePath(run, 20))).cyan, 0);
+    // From frame 9 the progress messages are drawn in white; the last frame shows the success line,
+    // grey like every status line, without the link.
+    int progressFrames = 0;
+    for (int64_t frame = 9; frame < last; ++frame) progressFrames += whiteOnStatusLine(frame) > 50;
+    EXPECT_GE(progressFrames, 1);
+    EXPECT_EQ(whiteOnStatusLine(last), 0);
+    EXPECT_EQ(FindLink(LoadPicture(CapturePath(run, last))).cyan, 0);
+}
+
+// White pixels in a band of rows left of the menu: the update's progress line (bytes, per cent and
+// the Esc hint) above its step message.
+int WhiteInRows(const Picture& picture, int top, int bottom) {
+    int white = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < 400; ++x) white += picture.at(x, y) == 0xFFFFFF;
+    return white;
+}
+
+// The click position of the "Click!" link in a folder whose check offers an update.
+int LinkX(const std::string& root) {
+    const RunResult probe = RunGameHeadless(root, Options("", "8", 12));
+    const LinkPixels link = FindLink(LoadPicture(CapturePath(probe, 8)));
+    EXPECT_LT(link.firstX, link.lastX) << probe.output;
+    return (link.firstX + link.lastX) / 2;
+}
+
+// A slow download no longer holds the title: the screen keeps drawing its progress, and Esc or a
+// closed window ends the attempt at once (the server would go on for 60 s), removing the partial
+// download and leaving the program as it was.
+TEST(UpdateScreen, SlowDownloadShowsProgressAndEscOrACloseEndsIt) {
+    const struct {
+        const char* what;
+        const char* stop;          // script line that ends the download, "" for the frame limit
+        int64_t progressFrame;     // a frame during the download
+        int64_t titleFrame;        // a frame of the title after it, or -1
+        int64_t maxFrames;
+    } cases[] = {
+        {"Esc", "69 key down Esc\n71 key up Esc\n", 60, 95, 100},
+        {"closed window", "", 45, -1, 50},
+    };
+    for (const auto& c : cases) {
+        Release release;
+        release.slow = true;
+        const std::string root = release.Folder(std::string("update-slow-") + (c.titleFrame < 0 ? "close" : "esc"));
+        const int x = LinkX(root);
+        const std::string script = "7 mouse move " + std::to_string(x) + " 466\n9 mouse down left\n10 mouse up left\n" +
+                                   c.stop;
+        std::string frames = std::to_string(c.progressFrame);
+        if (c.titleFrame >= 0) frames += "," + std::to_string(c.titleFrame);
+        const auto start = std::chrono::steady_clock::now();
+        const RunResult run = RunGameHeadless(root, Options(script, frames, c.maxFrames));
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
+        ASSERT_EQ(run.exitCode, 0) << c.what << run.output;
+        // Far from the 60 s the server would have taken.
+        EXPECT_LT(seconds, 30) << c.what;
+        const Picture during = LoadPicture(CapturePath(run, c.progressFrame));
+        ASSERT_TRUE(during.ok()) << c.what;
+        EXPECT_GT(WhiteInRows(during, 440, 456), 100) << c.what << ": no progress line";
+        EXPECT_GT(WhiteInRows(during, 458, 478), 100) << c.what << ": no download message";
+        if (c.titleFrame >= 0) {
+            // The title again: the cancel message in grey, no progress line, no link this visit.
+            const Picture after = LoadPicture(CapturePath(run, c.titleFrame));
+            ASSERT_TRUE(after.ok()) << c.what;
+            EXPECT_EQ(WhiteInRows(after, 440, 478), 0) << c.what;
+            EXPECT_EQ(FindLink(after).cyan + FindLink(after).magenta, 0) << c.what;
+        }
+        EXPECT_FALSE(Exists(root + "/temp/plektora.zip")) << c.what;
+        EXPECT_EQ(ReadText(root + "/PlektoraVX"), kOldProgram) << c.what;
+    }
+}
+
+// The game started headless in its own process, so that the test can send it SIGTERM.
+struct RunningGame {
+    pid_t pid = -1;
+    std::string outputPath;
+};
+
+RunningGame StartGame(const std::string& root, const std::string& script) {
+    RunningGame game;
+    game.outputPath = root + "/output.txt";
+    WriteText(root + "/script.txt", script);
+    std::vector<std::string> argv = {PLEKTORA_BINARY, "--root", root, "--headless", "--input", root + "/script.txt"};
+    game.pid = fork();
+    if (game.pid == 0) {
+        if (!freopen(game.outputPath.c_str(), "w", stdout) || !freopen(game.outputPath.c_str(), "a", stderr)) _exit(126);
+        std::vector<char*> raw;
+        for (std::string& a : argv) raw.push_back(a.data());
+        raw.push_back(nullptr);
+        execv(raw[0], raw.data());
+        _exit(127);
+    }
+    return game;
+}
+
+// The exit code when the game ends within maxMs; otherwise it is killed and -1 returned.
+int WaitForExit(const RunningGame& game, int maxMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    int status = 0;
+    while (waitpid(game.pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(game.pid, SIGKILL);
+            waitpid(game.pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The first SIGTERM during a slow download ends the game as a closed window does: the attempt is
+// cancelled, the partial download removed, exit code 0.
+TEST(UpdateScreen, SigtermDuringASlowDownloadEndsTheGame) {
+    Release release;
+    release.slow = true;
+    const std::string root = release.Folder("update-slow-sigterm");
+    const int x = LinkX(root);
+    const RunningGame game =
+        StartGame(root, "7 mouse move " + std::to_string(x) + " 466\n9 mouse down left\n10 mouse up left\n");
+    ASSERT_GT(game.pid, 0);
+    // The download has begun and some of it has arrived.
+    bool downloading = false;
+    for (int i = 0; i < 1000 && !downloading; ++i) {
+        const std::vector<std::string> paths = release.server.paths();
+        downloading = Exists(root + "/temp/plektora.zip") && !paths.empty() && paths.back() == "/kvt/sim/" + kTop + ".zip";
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(game.pid, SIGTERM);
+    // Within a second as the goal, with room for a busy machine; the server would go on for 60 s.
+    const int exitCode = WaitForExit(game, 10000);
+    const std::string output = ReadText(game.outputPath);
+    EXPECT_TRUE(downloading) << output;
+    EXPECT_EQ(exitCode, 0) << output;
+    EXPECT_NE(output.find("SIGTERM received"), std::string::npos) << output;
+    EXPECT_FALSE(Exists(root + "/temp/plektora.zip"));
+    EXPECT_EQ(ReadText(root + "/PlektoraVX"), kOldProgram);
 }
 
 TEST(UpdateScreen, DirectUpdateFromTheCommandLine) {
@@ -193,7 +339,13 @@ TEST(UpdateScreen, ReleaseScriptsMakeAnInstallableUpdate) {
                                    "'/PlektoraVX\n"
                                    "printf 'pic' > '" + built + "'/img/a.png\n"
                                    "printf 'mine' > '" + built + "'/data/Cat/Song/conf.txt\n"
-                                   "printf 'SPEED=1' > '" + built + "'/conf/seq.conf\n");
+                                   "printf 'SPEED=1' > '" + built + "'/conf/seq.conf\n"
+                                   // The maintainer's own files beside the program: never released.
+                                   "mkdir -p '" + built + "'/output_img '" + built + "'/delay_output_img\n"
+                                   "printf 'maintainer sheet' > '" + built + "'/output_img/sheet.png\n"
+                                   "printf 'report' > '" + built + "'/delay_output_img/report.txt\n"
+                                   "printf 'old' > '" + built + "'/PlektoraVX.old\n"
+                                   "printf 'notes' > '" + built + "'/notes.txt\n");
     ASSERT_EQ(std::system(("sh '" + work + "/mk.sh'").c_str()), 0);
     const std::string key = work + "/release.pem";
     const std::string keyOutput = work + "/key.txt";
@@ -224,12 +376,19 @@ TEST(UpdateScreen, ReleaseScriptsMakeAnInstallableUpdate) {
     WriteText(root + "/conf/update.conf", "Host=" + server.host() + "\r\nPublicKey=" + publicHex + "\r\n");
     WriteText(root + "/PlektoraVX", kOldProgram);
     WriteText(root + "/conf/seq.conf", "SPEED=20");
+    ASSERT_EQ(std::system(("mkdir -p '" + root + "/output_img'").c_str()), 0);
+    WriteText(root + "/output_img/sheet.png", "player's sheet");
     const RunResult run = RunGameHeadless(root, Options("", "", 100, {"--update"}));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(ReadText(root + "/PlektoraVX"), "new program");
     EXPECT_EQ(ReadText(root + "/img/a.png"), "pic");
     EXPECT_EQ(ReadText(root + "/conf/seq.conf"), "SPEED=20");
     EXPECT_FALSE(Exists(root + "/data/Cat"));
+    // Only the program's own files came with the update.
+    EXPECT_EQ(ReadText(root + "/output_img/sheet.png"), "player's sheet");
+    EXPECT_FALSE(Exists(root + "/delay_output_img"));
+    EXPECT_FALSE(Exists(root + "/notes.txt"));
+    EXPECT_EQ(ReadText(root + "/PlektoraVX.old"), kOldProgram);
     struct stat st {};
     ASSERT_EQ(stat((root + "/PlektoraVX").c_str(), &st), 0);
     EXPECT_NE(st.st_mode & S_IXUSR, 0u);
