@@ -3,7 +3,7 @@
 
 #include "app/direct_play.h"
 #include "classic/classic_screens.h"
-#include "game/game_records.h"
+#include "gamestate/game_records.h"
 #include "kit/audio_capture.h"
 #include "kit/files.h"
 #include "kit/kit.h"

@@ -1,7 +1,7 @@
 // The start-up scan as the player sees it, composed from the rooms that do each step.
 #pragma once
 
-#include "game/game_records.h"
+#include "gamestate/game_records.h"
 
 // The progress lines while the song library is read, the community song folders dropped into
 // data/ converted, then the bindings, the set file, the private font, the skill table and the

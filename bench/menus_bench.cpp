@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "game/game_records.h"
+#include "gamestate/game_records.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "menus/song_select.h"

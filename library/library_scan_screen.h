@@ -2,7 +2,7 @@
 // bindings, the set file, the private font, the skill table and the version check.
 #pragma once
 
-#include "game/game_records.h"
+#include "gamestate/game_records.h"
 
 // Fills game.library, game.bindings, game.setFile and game.version (the
 // update server from conf/update.conf and the version check's result). Runs in

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/game_records.h"
+#include "gamestate/game_records.h"
 #include "menus/song_select_rules.h"
 #include "practice/practice_setup.h"
 

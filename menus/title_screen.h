@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/shared_sounds.h"
+#include "gamestate/shared_sounds.h"
 #include "menus/title_rules.h"
 #include "update/update_rules.h"
 

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "game/game_records.h"
+#include "gamestate/game_records.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "library/library_scan_screen.h"

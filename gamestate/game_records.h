@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "game/play_selection.h"
-#include "game/shared_sounds.h"
+#include "gamestate/play_selection.h"
+#include "gamestate/shared_sounds.h"
 #include "library/song_library.h"
 #include "menus/settings.h"
 #include "update/update_rules.h"
