@@ -8,6 +8,7 @@
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "library/library_scan_screen.h"
+#include "library/play_history.h"
 #include "library/skill_summary.h"
 #include "menus/menu_aliases.h"
 #include "menus/option_screen.h"
@@ -114,6 +115,7 @@ int RunGame(const CommandLine& commandLine) {
     game->ScreenSnapshot = KitMakeImage(640, 480, 0);
     LoadSharedSounds(game->sounds);
     RunLibraryScan(*game);
+    game->history = LoadPlayHistory(kPlayHistoryPath);
     ApplyMenuKeyAliases(game->bindings);
 
     int exitCode = 0;

@@ -91,15 +91,15 @@ void BM_ReadAndWriteOneChart(benchmark::State& state) {
         size_t bytes = 0;
         for (const auto& part : chart.tracks)
             for (const CommunityTrack& track : part)
-                bytes += WriteDatChart(MapTrackNotes(track, chart.resolution), chart).file.size();
+                bytes += WriteDatChart(MapTrackNotes(track, 0), chart).file.size();
         benchmark::DoNotOptimize(bytes);
     }
 }
 BENCHMARK(BM_ReadAndWriteOneChart)->Unit(benchmark::kMillisecond);
 
 // A MIDI chart of guitar and bass with `notes` notes per difficulty on sixteenths at 480 ticks a
-// beat, every fourth bar under an open-note SysEx range of its difficulty: the shape of a long
-// real notes.mid with many open sections.
+// beat, every other note under an open-note SysEx range of its own difficulty: the shape of a long
+// real notes.mid whose open notes each carry their own range.
 std::string GeneratedMidi(int notes) {
     MidiBuilder midi(480);
     const int tempo = midi.Track("");
@@ -109,11 +109,11 @@ std::string GeneratedMidi(int notes) {
         for (int d = 0; d < 4; ++d) {
             const int base = 60 + 12 * d;
             for (int i = 0; i < notes; ++i) midi.Note(track, int64_t{i} * 120, 60, base + (i * 7 + d) % 5);
-            for (int64_t bar = 0; bar * 16 < notes; bar += 4) {
+            for (int64_t k = 0; k * 2 < notes; ++k) {
                 const std::string on{'\x50', '\x53', '\0', '\0', static_cast<char>(d), '\x01', '\x01'};
                 const std::string off{'\x50', '\x53', '\0', '\0', static_cast<char>(d), '\x01', '\0'};
-                midi.SysEx(track, bar * 1920, on);
-                midi.SysEx(track, bar * 1920 + 1920, off);
+                midi.SysEx(track, k * 240, on);
+                midi.SysEx(track, k * 240 + 120, off);
             }
         }
     }
@@ -130,7 +130,7 @@ void BM_ReadMidiWithOpenRanges(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(bytes.size());
     state.SetItemsProcessed(state.iterations() * state.range(0) * 8);
 }
-BENCHMARK(BM_ReadMidiWithOpenRanges)->Arg(2000)->Arg(8000)->Arg(32000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadMidiWithOpenRanges)->Arg(4000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 // What a play start costs for a community chart: the .chart read and one stem laid out for play.
 void BM_LoadCommunityChartForPlay(benchmark::State& state) {

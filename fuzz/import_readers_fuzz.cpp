@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& part : chart.tracks) {
         for (const CommunityTrack& track : part) {
             if (!track.present) continue;
-            const DatChart dat = WriteDatChart(MapTrackNotes(track, chart.resolution), chart);
+            const DatChart dat = WriteDatChart(MapTrackNotes(track, data[0] % 3 == 1 ? chart.resolution / 3 + 1 : 0), chart);
             if (!dat.error.empty()) continue;
             const ChartFileText text = ReadChartFileText(dat.file);
             ChartContext parsed;

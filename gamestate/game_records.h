@@ -8,6 +8,7 @@
 
 #include "gamestate/play_selection.h"
 #include "gamestate/shared_sounds.h"
+#include "library/play_history.h"
 #include "library/song_library.h"
 #include "menus/settings.h"
 #include "update/update_rules.h"
@@ -17,6 +18,7 @@ struct GameRecords {
     Bindings bindings{};
     SetFile setFile;
     SongLibrary library;
+    PlayHistory history;         // every finished play (conf/history.txt)
     VersionInfo version;         // the version check and the update server (update/update_rules.h)
     SharedSounds sounds;
     int ScreenSnapshot = -1;     // 640x480 off-screen image for the fade into play

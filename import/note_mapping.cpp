@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-std::vector<ImportedNote> MapTrackNotes(const CommunityTrack& track, int64_t resolution) {
+std::vector<ImportedNote> MapTrackNotes(const CommunityTrack& track, int64_t sustainCutoffTicks) {
     std::vector<ImportedNote> notes;
     std::vector<int64_t> sustains;
     size_t i = 0;
@@ -29,8 +29,7 @@ std::vector<ImportedNote> MapTrackNotes(const CommunityTrack& track, int64_t res
         sustains.push_back(note.open ? 0 : sustain);
     }
     for (size_t k = 0; k < notes.size(); ++k) {
-        // A sixteenth note is resolution / 4 ticks: compared as 4 * sustain >= resolution.
-        if (sustains[k] <= 0 || sustains[k] * 4 < resolution) continue;
+        if (sustains[k] <= 0 || sustains[k] <= sustainCutoffTicks) continue;
         int64_t end = notes[k].tick + sustains[k];
         if (k + 1 < notes.size()) end = std::min(end, notes[k + 1].tick);
         notes[k].longEndTick = end;

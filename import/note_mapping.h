@@ -17,8 +17,8 @@ struct ImportedNote {
 };
 
 // Notes at one tick form one chord (a fret twice counts once); an open note at a tick with frets is
-// dropped. A chord sustained at least a sixteenth note (resolution / 4 ticks; the longest sustain
-// of the chord counts) becomes a long note that ends at its sustain's end or at the next note,
-// whichever comes first; an open note stays plain. The last note inside each star-power phrase
-// gets wailing type 1.
-std::vector<ImportedNote> MapTrackNotes(const CommunityTrack& track, int64_t resolution);
+// dropped. A chord sustained longer than the format's cut-off (sustainCutoffTicks, the play rules'
+// CommunityPlayRules::sustainCutoffTicks; the longest sustain of the chord counts) becomes a long
+// note that ends at its sustain's end or at the next note, whichever comes first; an open note
+// stays plain. The last note inside each star-power phrase gets wailing type 1.
+std::vector<ImportedNote> MapTrackNotes(const CommunityTrack& track, int64_t sustainCutoffTicks);

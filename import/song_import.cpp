@@ -247,12 +247,14 @@ SongImportResult ConvertCommunitySong(const std::string& sourceFolder, const std
     }
 
     const TempoMap map(chart);
+    const int64_t sustainCutoffTicks =
+        CommunityPlayRulesFor(CommunityChartFormatOf(chartFile), chart.resolution, ini).sustainCutoffTicks;
     std::vector<WrittenChart> written;
     for (int part = 0; part < kCommunityPartCount; ++part) {
         for (int d = 0; d < kCommunityDifficultyCount; ++d) {
             const CommunityTrack& track = chart.tracks[part][d];
             if (!track.present) continue;
-            const std::vector<ImportedNote> notes = MapTrackNotes(track, chart.resolution);
+            const std::vector<ImportedNote> notes = MapTrackNotes(track, sustainCutoffTicks);
             if (notes.empty()) continue;
             const int code = ImportedChartCode(part, d);
             const DatChart dat = WriteDatChart(notes, chart);

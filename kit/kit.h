@@ -112,6 +112,15 @@ void KitSetSoundVolume(int sound, int volume);   // 0..255
 void KitSetSoundFrequency(int sound, int hz);    // -1: the file's own rate
 int32_t KitSoundLength(int sound);       // milliseconds, -1 for a bad handle
 void KitFreeSound(int sound);
+// Streamed sound (the song select's preview): returns a handle at once while a worker thread decodes
+// the first of the paths that holds sound. The handle can be positioned, played and freed at any
+// time; a buffer that reaches the part not yet decoded waits there in silence. Freeing it stops the
+// decoding.
+int KitStreamSound(const std::vector<std::string>& paths);
+// 0 while decoding, 1 when decoded to the end, -1 when no path held sound (or a bad handle); the
+// milliseconds decoded so far go to decodedMs. A sound loaded whole reports 1. Headless runs wait
+// here until the decoding has ended, so that their virtual clock never races the worker.
+int KitSoundLoadStatus(int sound, int32_t* decodedMs);
 // The sound output as opened: device rate, frames per buffer the mixer fills, and how many times
 // the device ran dry while a sound played (the music then skipped the time lost).
 struct KitAudioReport {

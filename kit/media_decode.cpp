@@ -156,8 +156,7 @@ private:
 
 }  // namespace
 
-bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
-    out = SoundPcm{};
+bool DecodeSoundFileInChunks(const std::string& path, const SoundChunkSink& sink) {
     FormatPtr format = OpenFormat(path);
     if (!format) return false;
     const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -167,30 +166,42 @@ bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
     if (!codec || codec->sample_rate <= 0) return false;
 
     const int rate = codec->sample_rate;
-
-    // Reserve from the announced length so a long song is not copied while it grows.
-    std::vector<int16_t> samples;
-    // The announced length and rate are the file's word only: the reservation never passes the cap,
+    // The announced length and rate are the file's word only: the estimate never passes the cap,
     // nor 64 frames per byte of the file (more than any lossy coding at its lowest rate gives).
+    int64_t expectedFrames = 0;
     if (format->duration > 0 && format->duration < int64_t{3600} * AV_TIME_BASE) {
         const double seconds = static_cast<double>(format->duration) / AV_TIME_BASE;
         double frames = std::min(seconds * rate * 1.02 + rate, static_cast<double>(kMaxDecodedSoundFrames));
         const int64_t fileBytes = format->pb != nullptr ? avio_size(format->pb) : -1;
         if (fileBytes > 0) frames = std::min(frames, static_cast<double>(fileBytes) * 64);
-        samples.reserve(static_cast<size_t>(frames) * 2);
+        expectedFrames = static_cast<int64_t>(frames);
     }
+    if (!sink.begin(rate, expectedFrames)) return false;
 
     PacketPtr packet(av_packet_alloc());
     FramePtr frame(av_frame_alloc());
     StereoConverter converter(rate);
+    std::vector<int16_t> chunk;
+    int64_t framesSoFar = 0;
+    bool going = true;
+    // Hands on what was decoded, never past the cap; false once the sink wants no more.
+    auto handOn = [&]() {
+        if (chunk.empty()) return;
+        const int64_t room = (kMaxDecodedSoundFrames - framesSoFar) * 2;
+        if (static_cast<int64_t>(chunk.size()) > room) chunk.resize(static_cast<size_t>(std::max<int64_t>(room, 0)));
+        framesSoFar += static_cast<int64_t>(chunk.size() / 2);
+        if (!chunk.empty() && !sink.chunk(chunk)) going = false;
+        chunk.clear();
+        if (framesSoFar >= kMaxDecodedSoundFrames) going = false;
+    };
     auto drain = [&]() {
         while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
-            converter.Append(frame.get(), samples);
+            converter.Append(frame.get(), chunk);
             av_frame_unref(frame.get());
         }
+        if (chunk.size() >= kSoundChunkSamples) handOn();
     };
-    const size_t maxSamples = static_cast<size_t>(kMaxDecodedSoundFrames) * 2;
-    while (samples.size() < maxSamples && av_read_frame(format.get(), packet.get()) >= 0) {
+    while (going && av_read_frame(format.get(), packet.get()) >= 0) {
         if (packet->stream_index == streamIndex) {
             // A damaged packet is refused by the decoder and skipped; the rest of the file still plays.
             avcodec_send_packet(codec.get(), packet.get());
@@ -198,12 +209,30 @@ bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
         }
         av_packet_unref(packet.get());
     }
+    if (!going) return framesSoFar > 0;
     avcodec_send_packet(codec.get(), nullptr);
     drain();
-    converter.Finish(samples);
-    if (samples.size() > maxSamples) samples.resize(maxSamples);
+    converter.Finish(chunk);
+    handOn();
+    return framesSoFar > 0;
+}
 
-    if (samples.empty()) return false;
+bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
+    out = SoundPcm{};
+    std::vector<int16_t> samples;
+    int32_t rate = 0;
+    SoundChunkSink sink;
+    sink.begin = [&](int32_t sampleRate, int64_t expectedFrames) {
+        rate = sampleRate;
+        // Reserved from the announced length so a long song is not copied while it grows.
+        if (expectedFrames > 0) samples.reserve(static_cast<size_t>(expectedFrames) * 2);
+        return true;
+    };
+    sink.chunk = [&](const std::vector<int16_t>& chunk) {
+        samples.insert(samples.end(), chunk.begin(), chunk.end());
+        return true;
+    };
+    if (!DecodeSoundFileInChunks(path, sink) || samples.empty()) return false;
     if (samples.capacity() > samples.size() + samples.size() / 8) samples.shrink_to_fit();
     out.sampleRate = rate;
     out.samples = std::move(samples);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -47,6 +48,9 @@ bool DecodePictureFile(const std::string& path, PicturePixels& out);
 struct SoundPcm {
     int32_t sampleRate = 0;
     std::vector<int16_t> samples;
+    // False while a worker still decodes the rest: the mixer then holds a buffer that reaches the
+    // end of what is there (silent) instead of stopping or wrapping.
+    bool complete = true;
     int64_t Frames() const { return static_cast<int64_t>(samples.size() / 2); }
 };
 
@@ -54,6 +58,17 @@ struct SoundPcm {
 // kMaxDecodedSoundFrames of it. False, with out left empty, when the file cannot be opened or holds
 // no decodable sound.
 bool DecodeSoundFile(const std::string& path, SoundPcm& out);
+
+// The same decoding handed on in pieces of about kSoundChunkSamples samples as it goes, for a sound
+// that plays while it is decoded. begin gets the rate and the frames the file announces (0 when
+// unknown); chunk gets interleaved stereo samples in order. Either returning false stops the
+// decoding. True when some sound was handed on.
+constexpr size_t kSoundChunkSamples = size_t{2} * 8192;
+struct SoundChunkSink {
+    std::function<bool(int32_t sampleRate, int64_t expectedFrames)> begin;
+    std::function<bool(const std::vector<int16_t>& samples)> chunk;
+};
+bool DecodeSoundFileInChunks(const std::string& path, const SoundChunkSink& sink);
 
 // A movie file's video stream, decoded forward on demand. Pixels are 0xAARRGGBB with alpha 255.
 class MovieDecoder {

@@ -1,6 +1,7 @@
-// Sound handles and the mixer. Sounds are decoded whole at load; the SDL audio callback (or, without
-// a device, the virtual clock or the real clock) moves every playing buffer on and mixes them. The
-// game thread and the callback share the state under one mutex.
+// Sound handles and the mixer. Sounds are decoded whole at load, or streamed: decoded by a worker
+// thread while they play. The SDL audio callback (or, without a device, the virtual clock or the
+// real clock) moves every playing buffer on and mixes them. The game thread, the worker and the
+// callback share the state under one mutex.
 #include <SDL.h>
 #include <pthread.h>
 #include <sched.h>
@@ -12,8 +13,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "kit/audio_capture.h"
 #include "kit/files.h"
@@ -52,7 +57,7 @@ void MixVoice(const SoundPcm& pcm, int32_t playHz, float gain, VoiceCursor& voic
     const int64_t total = pcm.Frames();
     if (!voice.playing) return;
     if (total == 0) {
-        voice.playing = false;
+        voice.playing = !pcm.complete;
         return;
     }
     const int16_t* s = pcm.samples.data();
@@ -60,8 +65,11 @@ void MixVoice(const SoundPcm& pcm, int32_t playHz, float gain, VoiceCursor& voic
     int64_t frac = voice.posUnits % kDeviceRate;
     const float scale = gain * (1.0f / 32768.0f);
     constexpr float kFracScale = 1.0f / kDeviceRate;
-    bool playing = SettleAtEnd(total, voice.loop, index, frac);
+    // A sound still being decoded has no end yet: the buffer waits at the last frame there is.
+    const bool settles = pcm.complete;
+    bool playing = settles ? SettleAtEnd(total, voice.loop, index, frac) : true;
     for (int i = 0; i < frames && playing; ++i) {
+        if (!settles && index + 1 >= total) break;
         const int64_t nextIndex = index + 1 < total ? index + 1 : (voice.loop ? 0 : index);
         const float t = static_cast<float>(frac) * kFracScale;
         const float l0 = s[2 * index], r0 = s[2 * index + 1];
@@ -73,7 +81,7 @@ void MixVoice(const SoundPcm& pcm, int32_t playHz, float gain, VoiceCursor& voic
             index += frac / kDeviceRate;
             frac %= kDeviceRate;
         }
-        playing = SettleAtEnd(total, voice.loop, index, frac);
+        playing = settles ? SettleAtEnd(total, voice.loop, index, frac) : true;
     }
     voice.playing = playing;
     voice.posUnits = index * kDeviceRate + frac;
@@ -82,6 +90,12 @@ void MixVoice(const SoundPcm& pcm, int32_t playHz, float gain, VoiceCursor& voic
 void AdvanceVoice(const SoundPcm& pcm, int32_t playHz, VoiceCursor& voice, int64_t frames) {
     if (!voice.playing) return;
     const int64_t totalUnits = pcm.Frames() * kDeviceRate;
+    if (!pcm.complete) {
+        // Still being decoded: on as far as the decoded part goes, then waiting there.
+        voice.posUnits = std::min(voice.posUnits + static_cast<int64_t>(playHz) * frames,
+                                  std::max<int64_t>(totalUnits - kDeviceRate, 0));
+        return;
+    }
     if (totalUnits == 0) {
         voice.playing = false;
         return;
@@ -492,6 +506,229 @@ int LoadSoundMemBase(const char* path, int bufferCount, int) {
     return handle;
 }
 
+namespace {
+
+// One streamed sound being decoded. The worker appends to pcm under the audio mutex; the entry of
+// the handle shares the same object, so the mixer sees each piece as soon as it is there.
+struct StreamJob {
+    int handle = 0;
+    std::vector<std::string> paths;
+    std::shared_ptr<SoundPcm> pcm;
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> status{0};              // 0 decoding, 1 complete, -1 no file held sound
+    std::atomic<int64_t> decodedFrames{0};
+    std::atomic<int32_t> rate{kDeviceRate};
+};
+
+// The decoding thread: one job at a time, in the order asked; a freed sound's job stops at its next
+// piece. Started with the first streamed sound, stopped by AudioStop.
+struct StreamWorker {
+    std::mutex mutex;
+    std::condition_variable wake;            // a job arrived, or stop
+    std::condition_variable finished;        // a job ended (headless runs wait for it)
+    std::deque<std::shared_ptr<StreamJob>> queue;
+    std::map<int, std::shared_ptr<StreamJob>> jobs;   // by handle, until the sound is freed
+    std::vector<std::shared_ptr<const SoundPcm>> released;   // freed sounds' samples, let go here
+    std::thread thread;
+    bool stop = false;
+    ~StreamWorker() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+            for (auto& [handle, job] : jobs) job->cancelled = true;
+            wake.notify_all();
+        }
+        if (thread.joinable()) thread.join();
+    }
+};
+
+StreamWorker& Streams() {
+    static StreamWorker worker;
+    return worker;
+}
+
+// The entry of a streamed sound still being decoded, or nullptr once it was freed.
+SoundEntry* StreamEntry(AudioState& a, const StreamJob& job) {
+    SoundEntry* s = Find(a, job.handle);
+    return s != nullptr && s->pcm.get() == job.pcm.get() ? s : nullptr;
+}
+
+// Makes room for `more` samples. A larger buffer is filled outside the lock (the worker is the only
+// writer; the mixer only reads the old one meanwhile) and put in place under it.
+bool GrowStream(StreamJob& job, size_t more) {
+    const std::vector<int16_t>& samples = job.pcm->samples;
+    if (samples.size() + more <= samples.capacity()) return true;
+    auto bigger = std::make_shared<SoundPcm>();
+    bigger->sampleRate = job.pcm->sampleRate;
+    bigger->complete = false;
+    bigger->samples.reserve(std::max(samples.capacity() * 3 / 2, samples.size() + more + kitint::kSoundChunkSamples));
+    bigger->samples = samples;
+    std::shared_ptr<const SoundPcm> released;
+    AudioState& a = Audio();
+    std::lock_guard<PiMutex> lock(a.mutex);
+    SoundEntry* s = StreamEntry(a, job);
+    if (s == nullptr) return false;
+    released = s->pcm;
+    s->pcm = bigger;
+    job.pcm = bigger;
+    return true;
+}
+
+bool DecodeStream(StreamJob& job, const std::string& path) {
+    kitint::SoundChunkSink sink;
+    sink.begin = [&job](int32_t rate, int64_t expectedFrames) {
+        if (job.cancelled) return false;
+        auto pcm = std::make_shared<SoundPcm>();
+        pcm->sampleRate = rate;
+        pcm->complete = false;
+        if (expectedFrames > 0) pcm->samples.reserve(static_cast<size_t>(expectedFrames) * 2);
+        AudioState& a = Audio();
+        std::shared_ptr<const SoundPcm> released;
+        std::lock_guard<PiMutex> lock(a.mutex);
+        SoundEntry* s = StreamEntry(a, job);
+        if (s == nullptr) return false;
+        released = s->pcm;
+        s->pcm = pcm;
+        s->playHz = rate;
+        job.pcm = pcm;
+        job.rate = rate;
+        return true;
+    };
+    sink.chunk = [&job](const std::vector<int16_t>& chunk) {
+        if (job.cancelled || !GrowStream(job, chunk.size())) return false;
+        AudioState& a = Audio();
+        std::lock_guard<PiMutex> lock(a.mutex);
+        if (StreamEntry(a, job) == nullptr) return false;
+        job.pcm->samples.insert(job.pcm->samples.end(), chunk.begin(), chunk.end());
+        job.decodedFrames = job.pcm->Frames();
+        return true;
+    };
+    return kitint::DecodeSoundFileInChunks(path, sink);
+}
+
+void RunStreamJob(StreamJob& job) {
+    bool decoded = false;
+    for (const std::string& path : job.paths) {
+        if (job.cancelled) break;
+        decoded = DecodeStream(job, path);
+        if (decoded) break;
+    }
+    {
+        AudioState& a = Audio();
+        std::lock_guard<PiMutex> lock(a.mutex);
+        if (StreamEntry(a, job) != nullptr) job.pcm->complete = true;
+    }
+    job.status = decoded ? 1 : -1;
+}
+
+void StreamWorkerLoop() {
+    StreamWorker& w = Streams();
+    while (true) {
+        std::shared_ptr<StreamJob> job;
+        std::vector<std::shared_ptr<const SoundPcm>> released;
+        {
+            std::unique_lock<std::mutex> lock(w.mutex);
+            w.wake.wait(lock, [&w] { return w.stop || !w.queue.empty() || !w.released.empty(); });
+            if (w.stop) return;
+            released.swap(w.released);
+            if (!w.queue.empty()) {
+                job = w.queue.front();
+                w.queue.pop_front();
+            }
+        }
+        released.clear();
+        if (job == nullptr) continue;
+        RunStreamJob(*job);
+        std::lock_guard<std::mutex> lock(w.mutex);
+        w.finished.notify_all();
+    }
+}
+
+void StopStreamWorker() {
+    StreamWorker& w = Streams();
+    {
+        std::lock_guard<std::mutex> lock(w.mutex);
+        w.stop = true;
+        for (auto& [handle, job] : w.jobs) job->cancelled = true;
+        for (auto& job : w.queue) job->status = -1;
+        w.queue.clear();
+        w.jobs.clear();
+        w.wake.notify_all();
+        w.finished.notify_all();
+    }
+    if (w.thread.joinable()) w.thread.join();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    w.stop = false;
+}
+
+// Forgets the job of a freed sound and stops its decoding; false when the sound was not streamed.
+bool CancelStream(int sound) {
+    StreamWorker& w = Streams();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    const auto it = w.jobs.find(sound);
+    if (it == w.jobs.end()) return false;
+    it->second->cancelled = true;
+    w.jobs.erase(it);
+    return true;
+}
+
+void FreeOnStreamWorker(std::shared_ptr<const SoundPcm> pcm) {
+    StreamWorker& w = Streams();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    if (!w.thread.joinable() || w.stop) return;   // freed here after all
+    w.released.push_back(std::move(pcm));
+    w.wake.notify_all();
+}
+
+}  // namespace
+
+int KitStreamSound(const std::vector<std::string>& paths) {
+    auto job = std::make_shared<StreamJob>();
+    job->paths = paths;
+    job->pcm = std::make_shared<SoundPcm>();
+    job->pcm->sampleRate = kDeviceRate;
+    job->pcm->complete = false;
+    SoundEntry entry;
+    entry.playHz = kDeviceRate;
+    entry.pcm = job->pcm;
+    entry.buffers.resize(1);
+    {
+        AudioState& a = Audio();
+        std::lock_guard<PiMutex> lock(a.mutex);
+        job->handle = a.nextHandle++;
+        a.sounds.emplace(job->handle, std::move(entry));
+    }
+    StreamWorker& w = Streams();
+    std::lock_guard<std::mutex> lock(w.mutex);
+    if (!w.thread.joinable()) w.thread = std::thread(StreamWorkerLoop);
+    w.jobs[job->handle] = job;
+    w.queue.push_back(job);
+    w.wake.notify_all();
+    return job->handle;
+}
+
+int KitSoundLoadStatus(int sound, int32_t* decodedMs) {
+    std::shared_ptr<StreamJob> job;
+    {
+        StreamWorker& w = Streams();
+        std::unique_lock<std::mutex> lock(w.mutex);
+        const auto it = w.jobs.find(sound);
+        if (it != w.jobs.end()) {
+            job = it->second;
+            // Headless runs keep their virtual clock apart from the worker's real time: a sound
+            // they ask about is ready, or known to be missing, at once.
+            if (KitIsHeadless()) w.finished.wait(lock, [&job] { return job->status != 0; });
+        }
+    }
+    if (job == nullptr) {
+        const int32_t length = KitSoundLength(sound);
+        if (decodedMs != nullptr) *decodedMs = std::max(length, 0);
+        return length < 0 ? -1 : 1;
+    }
+    if (decodedMs != nullptr) *decodedMs = static_cast<int32_t>(job->decodedFrames * 1000 / std::max(job->rate.load(), 1));
+    return job->status;
+}
+
 void KitPlaySound(int sound, int playType, int fromTop) {
     AudioState& a = Audio();
     int32_t waitMs = -1;
@@ -681,6 +918,7 @@ int32_t KitSoundLength(int sound) {
 }
 
 void KitFreeSound(int sound) {
+    const bool streamed = CancelStream(sound);
     AudioState& a = Audio();
     std::shared_ptr<const SoundPcm> released;  // freed after the lock, away from the callback
     {
@@ -690,6 +928,9 @@ void KitFreeSound(int sound) {
         released = std::move(it->second.pcm);
         a.sounds.erase(it);
     }
+    // Giving a five-minute song's pages back takes milliseconds: a streamed sound (the preview,
+    // freed while the player browses) is freed on the worker instead.
+    if (streamed) FreeOnStreamWorker(std::move(released));
 }
 
 namespace kitint {
@@ -745,6 +986,7 @@ bool AudioStart(bool headless) {
 }
 
 void AudioStop() {
+    StopStreamWorker();
     WriteCapture();
     CloseDevice();
     AudioState& a = Audio();

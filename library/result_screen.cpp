@@ -2,6 +2,8 @@
 #include "library/result_screen.h"
 
 #include <array>
+#include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "kit/kit.h"
@@ -44,6 +46,44 @@ struct ResultFonts {
     int rate = -1;
     int score = -1;
 };
+
+// The chart's plays from the history, shown beside the title: how often and the latest five.
+struct HistoryCell {
+    std::string text;   // "MM/DD rate%"
+    bool clear = true;
+};
+struct HistoryPanel {
+    int32_t playCount = 0;
+    std::vector<HistoryCell> latest;
+};
+
+int64_t LocalStampNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return ((((int64_t{local.tm_year + 1900} * 100 + local.tm_mon + 1) * 100 + local.tm_mday) * 100 + local.tm_hour) *
+                100 + local.tm_min) * 100 + local.tm_sec;
+}
+
+std::string HistoryPathOf(const GameRecords& game, const ChartContext& chart) {
+    const SongCategory& category = game.library.categories[chart.categoryIndex];
+    return HistorySongPath(category.folderName, category.songs[chart.songIndex].folderName);
+}
+
+HistoryPanel MakeHistoryPanel(const GameRecords& game, const ChartContext& chart) {
+    const ChartPlays plays = PlaysOfChart(game.history.plays, HistoryPathOf(game, chart), chart.chartCode);
+    HistoryPanel panel;
+    panel.playCount = plays.playCount;
+    for (const PlayRecord& p : plays.latest) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%02d/%02d %6.2f%%", static_cast<int>(p.stamp / 100000000 % 100),
+                      static_cast<int>(p.stamp / 1000000 % 100), p.rateHundredths / 100.0);
+        panel.latest.push_back({text, p.clear != 0});
+    }
+    return panel;
+}
+
+void DrawHistoryPanel(const HistoryPanel& panel, const ResultFonts& fonts);
 
 struct ResultPanel {
     int player = 1;
@@ -146,6 +186,17 @@ void DrawPanel(const ResultPanel& panel, int counter, const GameRecords& game, c
     }
 }
 
+// In the band right of the title, under the "MUSIC" line: the count, then the latest plays in two
+// columns, newest first (a failed play in red).
+void DrawHistoryPanel(const HistoryPanel& panel, const ResultFonts& fonts) {
+    KitDrawTextFontFormat(464, 225, KitColor(255, 220, 120), fonts.countEdged, "PLAYS %d", panel.playCount);
+    for (size_t i = 0; i < panel.latest.size(); ++i) {
+        const int cell = static_cast<int>(i) + 1;
+        const uint32_t colour = panel.latest[i].clear ? KitColor(210, 210, 220) : KitColor(255, 110, 110);
+        KitDrawTextFont(464 + 88 * (cell % 2), 225 + 14 * (cell / 2), panel.latest[i].text.c_str(), colour, fonts.count);
+    }
+}
+
 RecordWriteInput WriteInputOf(const ResultPanel& panel, const Settings& settings) {
     RecordWriteInput in;
     in.categoryIndex = panel.chart->categoryIndex;
@@ -180,6 +231,9 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
     const int panelCount = second != nullptr ? 2 : 1;
     panels[0] = PreparePanel(first, 1, game, fonts);
     if (second != nullptr) panels[1] = PreparePanel(*second, 2, game, fonts);
+    KeepFinishedPlay(first, 1, game);
+    const HistoryPanel historyPanel = MakeHistoryPanel(game, first);
+    KitDebugPrint("history: %d plays of the chart", historyPanel.playCount);
 
     for (int i = 0; i < panelCount; ++i) {
         const ResultPanel& p = panels[i];
@@ -195,6 +249,7 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
         if (counter == 99)
             for (int i = 0; i < panelCount; ++i) CompareWithRecord(panels[i]);
         for (int i = 0; i < panelCount; ++i) DrawPanel(panels[i], counter, game, fonts);
+        DrawHistoryPanel(historyPanel, fonts);
         DrawTimingPanel(timingPanel);
     };
     int counter = 0;
@@ -226,4 +281,26 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
     KitFreeFont(fonts.small);
     KitFreeFont(fonts.rate);
     KitFreeFont(fonts.score);
+}
+
+void KeepFinishedPlay(const ChartContext& chart, int32_t clear, GameRecords& game) {
+    const ResultCounts counts{chart.perfect, chart.great, chart.good, chart.poor, chart.miss, chart.maxCombo, chart.score};
+    if (counts.total() <= 0) return;
+    const ResultNumbers numbers = ComputeResultNumbers(counts, game.settings.AUTO, game.settings.MSPEED);
+    PlayRecord play;
+    play.stamp = LocalStampNow();
+    play.songPath = HistoryPathOf(game, chart);
+    play.chartCode = chart.chartCode;
+    play.score = numbers.score;
+    play.rateHundredths = static_cast<int32_t>(numbers.rate * 100.0 + 0.5);
+    play.perfect = chart.perfect;
+    play.great = chart.great;
+    play.good = chart.good;
+    play.poor = chart.poor;
+    play.miss = chart.miss;
+    play.maxCombo = chart.maxCombo;
+    play.clear = clear;
+    play.autoValue = game.settings.AUTO;
+    if (!AddPlay(game.history, play, kPlayHistoryPath))
+        std::fprintf(stderr, "PlektoraVX: the play history %s could not be written\n", kPlayHistoryPath);
 }

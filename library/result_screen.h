@@ -10,3 +10,7 @@
 // timing: the player's pick offsets for the timing panel, or nullptr for none.
 void RunResultSequence(const ChartContext& first, const ChartContext* second, GameRecords& game,
                        const ResultTiming* timing = nullptr);
+
+// Adds a finished play of the player (not the computer-played field) to the play history: clear 1
+// when it reached the result, 0 when the stage failed. Practice plays are not kept.
+void KeepFinishedPlay(const ChartContext& chart, int32_t clear, GameRecords& game);

@@ -50,27 +50,36 @@ void DrawTotal(int32_t total, int tier) {
     }
 }
 
-void DrawRows(const SongLibrary& library, const SkillScroll& scroll, int font) {
+// The rows of the shown list from scroll on; rows[list] holds the listed songs by rank (made when the
+// screen opened), so a frame looks only at the 25 it draws.
+void DrawRows(const std::vector<const SongEntry*>& songs, const std::vector<int>& rows, const SkillScroll& scroll,
+              int font) {
     const uint32_t white = KitColor(255, 255, 255);
-    for (const SongCategory& category : library.categories) {
-        for (const SongEntry& song : category.songs) {
-            const SkillEntry& skill = song.skill;
-            if (skill.best < 1 || skill.old != scroll.listShown) continue;
-            if (skill.rank < scroll.scroll || skill.rank >= scroll.scroll + kSkillRowsShown) continue;
-            const int y = (skill.rank - scroll.scroll) * 16 + 66;
-            const int c = skill.bestChart;
-            const SkillRgb rgb = SkillDifficultyColour(c);
-            const uint32_t colour = KitColor(rgb.r, rgb.g, rgb.b);
-            const uint32_t rankColour = skill.rank < kSkillRowsShown ? KitColor(255, 0, 0) : white;
-            KitDrawTextFontFormat(50, y, rankColour, font, "%d", skill.rank + 1);
-            KitDrawTextFont(80, y, ShownName(song.folderName, font).c_str(), colour, font);
-            KitDrawTextFontFormat(320, y, colour, font, "%4.2lf", song.levels[c] / 100.0);
-            KitDrawTextFontFormat(360, y, colour, font, "%s-%s", SkillDifficultyName(c), SkillPartName(c));
-            KitDrawTextFontFormat(420, y, colour, font, "%5.2lf%%", song.records[c].rate / 100.0);
-            KitDrawTextFontFormat(480, y, colour, font, "%6.2lf", skill.best / 100.0);
-            KitDrawBox(50, y + 14, 590, y + 15, white, 1);
-        }
+    for (int r = scroll.scroll; r < scroll.scroll + kSkillRowsShown && r < static_cast<int>(rows.size()); ++r) {
+        const SongEntry& song = *songs[rows[r]];
+        const SkillEntry& skill = song.skill;
+        if (skill.rank < scroll.scroll || skill.rank >= scroll.scroll + kSkillRowsShown) continue;
+        const int y = (skill.rank - scroll.scroll) * 16 + 66;
+        const int c = skill.bestChart;
+        const SkillRgb rgb = SkillDifficultyColour(c);
+        const uint32_t colour = KitColor(rgb.r, rgb.g, rgb.b);
+        const uint32_t rankColour = skill.rank < kSkillRowsShown ? KitColor(255, 0, 0) : white;
+        KitDrawTextFontFormat(50, y, rankColour, font, "%d", skill.rank + 1);
+        KitDrawTextFont(80, y, ShownName(song.folderName, font).c_str(), colour, font);
+        KitDrawTextFontFormat(320, y, colour, font, "%4.2lf", song.levels[c] / 100.0);
+        KitDrawTextFontFormat(360, y, colour, font, "%s-%s", SkillDifficultyName(c), SkillPartName(c));
+        KitDrawTextFontFormat(420, y, colour, font, "%5.2lf%%", song.records[c].rate / 100.0);
+        KitDrawTextFontFormat(480, y, colour, font, "%6.2lf", skill.best / 100.0);
+        KitDrawBox(50, y + 14, 590, y + 15, white, 1);
     }
+}
+
+std::vector<const SongEntry*> SongPointers(const SongLibrary& library) {
+    std::vector<const SongEntry*> songs;
+    for (const SongCategory& category : library.categories) {
+        for (const SongEntry& song : category.songs) songs.push_back(&song);
+    }
+    return songs;
 }
 
 }  // namespace
@@ -83,15 +92,19 @@ void RunSkillSummary(SongLibrary& library) {
         g_background = KitLoadImage("img/skill_bg.png");
         g_lettersLoaded = true;
     }
-    const SkillSums sums = ComputeSkillSums(SongsOf(library));
+    const std::vector<SkillSong> skillSongs = SongsOf(library);
+    const SkillSums sums = ComputeSkillSums(skillSongs);
+    const std::vector<const SongEntry*> songs = SongPointers(library);
+    const std::vector<int> rows[2] = {SkillRowsByRank(skillSongs, false), SkillRowsByRank(skillSongs, true)};
     library.TotalSkill = sums.total;
     const int tier = SkillTier(sums.total);
     const uint32_t white = KitColor(255, 255, 255);
     SkillScroll scroll;
     // Opens on the list that has songs: NEW is empty when only old songs were played.
     scroll.listShown = SkillOpeningList(sums.newCount, sums.oldCount);
-    const std::string hint = std::string(kPromptSides) + " NEW / OLD  " + kPromptCursor + " スクロール  " + kPromptBack +
-                             " 戻る";
+    const std::string hint = std::string(kPromptSides) + " NEW / OLD  " + kPromptCursor + " スクロール  PgUp/PgDn ページ  " +
+                             kPromptBack + " 戻る";
+    bool pageKeyWasDown = true;   // a page moves on a fresh press
 
     while (KitPumpMessages() == 0) {
         KitClearScreen();
@@ -109,7 +122,10 @@ void RunSkillSummary(SongLibrary& library) {
                         font);
         KitDrawTextFont(120, 45, scroll.listShown == 1 ? "[OldSong]" : " OldSong ", scroll.listShown == 1 ? red : grey,
                         font);
-        DrawRows(library, scroll, font);
+        const bool pageUp = KitKeyDown(KitKey::PageUp) != 0, pageDown = KitKeyDown(KitKey::PageDown) != 0;
+        if ((pageUp || pageDown) && !pageKeyWasDown) PageSkillScroll(scroll, pageUp ? -1 : 1, sums.newCount, sums.oldCount);
+        pageKeyWasDown = pageUp || pageDown;
+        DrawRows(songs, rows[scroll.listShown], scroll, font);
         DrawPromptLine(hint.c_str(), 44);
         KitPresent();
         if (delay > 0) KitWait(delay);

@@ -1,6 +1,8 @@
 // Skill summary rules.
 #include "library/skill_summary_layout.h"
 
+#include <algorithm>
+
 SkillSums ComputeSkillSums(const std::vector<SkillSong>& songs) {
     SkillSums sums;
     for (const SkillSong& song : songs) {
@@ -58,6 +60,21 @@ int UpdateSkillScroll(SkillScroll& state, bool leftOrRight, bool up, bool down, 
         state.holdCount = 0;
     }
     return delay;
+}
+
+void PageSkillScroll(SkillScroll& state, int direction, int countNew, int countOld) {
+    const int count = state.listShown == 0 ? countNew : countOld;
+    state.scroll = std::clamp(state.scroll + direction * kSkillRowsShown, 0, std::max(count - kSkillRowsShown, 0));
+}
+
+std::vector<int> SkillRowsByRank(const std::vector<SkillSong>& songs, bool old) {
+    std::vector<int> rows;
+    for (size_t i = 0; i < songs.size(); ++i) {
+        if (songs[i].best >= 1 && songs[i].old == old) rows.push_back(static_cast<int>(i));
+    }
+    // Ranks are unique within a list; a stable sort keeps scan order should two ever be equal.
+    std::stable_sort(rows.begin(), rows.end(), [&songs](int a, int b) { return songs[a].rank < songs[b].rank; });
+    return rows;
 }
 
 const char* SkillDifficultyName(int chartCode) {

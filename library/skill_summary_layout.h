@@ -41,6 +41,12 @@ struct SkillScroll {
 int SkillOpeningList(int countNew, int countOld);
 int UpdateSkillScroll(SkillScroll& state, bool leftOrRight, bool up, bool down, int countNew, int countOld);
 
+// PageUp / PageDown: the scroll moves 25 ranks (direction -1 or +1), within 0 .. count - 25.
+void PageSkillScroll(SkillScroll& state, int direction, int countNew, int countOld);
+// The songs of a list (old false: new songs) that the summary shows, as indexes into songs, by rank:
+// made once when the screen opens, so that a frame draws its 25 rows without looking at every song.
+std::vector<int> SkillRowsByRank(const std::vector<SkillSong>& songs, bool old);
+
 // "Nov", "Reg", "Exp", "Mst" and "G" / "B" of a five-button chart code.
 const char* SkillDifficultyName(int chartCode);
 const char* SkillPartName(int chartCode);

@@ -5,12 +5,16 @@
 
 #include <array>
 
-// Song select.
+// Song select, then its finder: search (F3, or F with either Ctrl), page, jump by initial, random
+// song and the two filters.
 enum SongSelectKey { kSelectPreviousSong, kSelectNextSong, kSelectNextOrder, kSelectPreviousOrder,
                      kSelectNextDifficulty, kSelectSwitchPart, kSelectOptions, kSelectStart, kSelectBack,
-                     kSelectPractice, kSongSelectKeyCount };
-constexpr std::array<const char*, kSongSelectKeyCount> kSongSelectKeys = {"Up", "Down", "Right", "Left", "B",
-                                                                          "Y", "P", "Enter", "Esc", "T"};
+                     kSelectPractice, kSelectSearch, kSelectFindLetter, kSelectLeftCtrl, kSelectRightCtrl,
+                     kSelectPageUp, kSelectPageDown, kSelectPreviousInitial, kSelectNextInitial, kSelectRandom,
+                     kSelectFilterChart, kSelectFilterUncleared, kSongSelectKeyCount };
+constexpr std::array<const char*, kSongSelectKeyCount> kSongSelectKeys = {
+    "Up", "Down", "Right", "Left", "B", "Y", "P", "Enter", "Esc", "T", "F3", "F", "LeftCtrl", "RightCtrl",
+    "PageUp", "PageDown", "Home", "End", "F5", "F6", "F7"};
 
 // Title: entries up and down, the player-mode switch (hold 2 or 1, then P), Enter.
 enum TitleKey { kTitleUp, kTitleDown, kTitleModeP, kTitleModeOne, kTitleModeTwo, kTitleEnter, kTitleKeyCount };

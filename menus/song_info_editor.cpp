@@ -221,6 +221,18 @@ void DrawHelpAdditions(const SongSelectFonts& fonts) {
         KitDrawTextFont(60, 230 + 30 * i, lines[i][0], KitColor(255, 200, 255), fonts.small);
         KitDrawTextFont(60, 245 + 30 * i, lines[i][1], KitColor(255, 255, 255), fonts.small);
     }
+    // The finder's keys.
+    static const char* const kFinder[5][2] = {
+        {"・検索", "　　F3 または Ctrl+F で入力、Enterで確定、Escで解除"},
+        {"・ページ / 頭文字", "　　PageUp/PageDown、Home/End (タイトル順・アーティスト順)"},
+        {"・ランダム選曲", "　　F5キー"},
+        {"・コントローラー", "　　R+Gを押しながら上下ピックで頭文字、Yボタンでランダム"},
+        {"・絞り込み", "　　F6 今の難易度の譜面がある曲、F7 未クリアの曲 (Escで解除)"},
+    };
+    for (int i = 0; i < 5; ++i) {
+        KitDrawTextFont(60, 290 + 28 * i, kFinder[i][0], KitColor(255, 200, 255), fonts.small);
+        KitDrawTextFont(60, 304 + 28 * i, kFinder[i][1], KitColor(255, 255, 255), fonts.small);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "menus/song_select.h"
 
 #include <algorithm>
+#include <random>
+#include <unordered_map>
 
 #include "kit/files.h"
 #include "kit/key_alias.h"
@@ -12,6 +14,7 @@
 #include "menus/menu_keys.h"
 #include "menus/option_screen.h"
 #include "menus/song_info_editor.h"
+#include "menus/song_preview.h"
 #include "menus/song_select_draw.h"
 #include "screens/waits.h"
 
@@ -79,12 +82,67 @@ std::vector<SelectEntry> BuildLibraryOrder(const SongLibrary& library) {
     return BuildSelectListInLibraryOrder(sources);
 }
 
-void BuildList(SongSelectState& state, const SongLibrary& library) {
-    state.list = BuildLibraryOrder(library);
-    if (state.SortOrder == 1) {
-        SortSelectListByTitleBytes(state.list, [&library](const SelectEntry& e) {
-            return Utf8ToCp932(library.categories[e.categoryIndex].songs[e.songIndex].title);
-        });
+FinderSong MakeFinderSong(const SongLibrary& library, const SelectEntry& entry,
+                          const std::unordered_map<std::string, int64_t>& lastPlayed) {
+    const SongCategory& category = library.categories[entry.categoryIndex];
+    const SongEntry& song = category.songs[entry.songIndex];
+    FinderSong f;
+    const auto played = lastPlayed.find(HistorySongPath(category.folderName, song.folderName));
+    if (played != lastPlayed.end()) f.lastPlayed = played->second;
+    f.entry = entry;
+    f.titleCp932 = Utf8ToCp932(song.title);
+    const std::string folder = FileNameToUtf8(song.folderName);
+    f.searchText = SongSearchText({song.title, song.reading, song.artist, song.designer, folder});
+    f.artistFolded = FoldForSearch(song.artist);
+    std::copy(song.levels.begin(), song.levels.end(), f.levels.begin());
+    for (size_t c = 0; c < f.rates.size(); ++c) f.rates[c] = song.records[c].rate;
+    f.bpmHundredths = BpmHundredths(song.bpmText);
+    return f;
+}
+
+// The finder's view of every five-button song, from the texts, records and plays as they are now.
+void BuildFinderSongs(SongFinder& finder, const GameRecords& game) {
+    const auto lastPlayed = LastPlayedBySong(game.history.plays);
+    finder.songs.clear();
+    for (const SelectEntry& entry : BuildLibraryOrder(game.library)) {
+        finder.songs.push_back(MakeFinderSong(game.library, entry, lastPlayed));
+    }
+    finder.orderedSort = -1;
+}
+
+// The current song as a play or the editor left it (its order stays until the order changes).
+void RefreshCurrentFinderSong(SongSelectState& state, const GameRecords& game) {
+    SongFinder& finder = state.finder;
+    if (finder.rows.size() != state.list.size()) return;
+    const auto lastPlayed = LastPlayedBySong(game.history.plays);
+    finder.songs[finder.rows[state.cursor]] = MakeFinderSong(game.library, state.list[state.cursor], lastPlayed);
+}
+
+// The shown rows from the order, search and filters in force. False (the list unchanged) when they
+// would leave no song. `within`: the rows a longer query only narrows.
+bool RefreshRows(SongSelectState& state, const std::vector<int>* within = nullptr) {
+    SongFinder& finder = state.finder;
+    const bool chartMatters = state.SortOrder == kSortLevel || state.SortOrder == kSortRate;
+    if (finder.orderedSort != state.SortOrder || (chartMatters && finder.orderedChart != state.PreferredChart)) {
+        finder.ordered = OrderSongs(finder.songs, state.SortOrder, state.PreferredChart);
+        finder.orderedSort = state.SortOrder;
+        finder.orderedChart = state.PreferredChart;
+        within = nullptr;
+    }
+    std::vector<int> rows = FilterSongs(finder.songs, finder.ordered, finder.choice, state.PreferredChart, within);
+    if (rows.empty()) return false;
+    finder.rows = std::move(rows);
+    state.list.clear();
+    for (const int i : finder.rows) state.list.push_back(finder.songs[i].entry);
+    return true;
+}
+
+void BuildList(SongSelectState& state, const GameRecords& game) {
+    BuildFinderSongs(state.finder, game);
+    if (!RefreshRows(state)) {
+        // The filters in force leave nothing (records changed since): they are dropped.
+        state.finder.choice = FinderChoice{};
+        RefreshRows(state);
     }
 }
 
@@ -106,6 +164,15 @@ void ReadSelectInput(SongSelectState& state, const Bindings& bindings) {
     in.funcY = IsFunctionDown(bindings, kFuncY) != 0;
     in.funcP = IsFunctionDown(bindings, kFuncP) != 0;
     in.pick = IsFunctionDown(bindings, kFuncPickUp) != 0 ? 2 : IsFunctionDown(bindings, kFuncPickDown) != 0 ? 1 : 0;
+    const bool ctrl = SelectKeyDown(kSelectLeftCtrl) || SelectKeyDown(kSelectRightCtrl);
+    in.search = SelectKeyDown(kSelectSearch) || (ctrl && SelectKeyDown(kSelectFindLetter));
+    in.pageUp = SelectKeyDown(kSelectPageUp);
+    in.pageDown = SelectKeyDown(kSelectPageDown);
+    in.home = SelectKeyDown(kSelectPreviousInitial);
+    in.end = SelectKeyDown(kSelectNextInitial);
+    in.random = SelectKeyDown(kSelectRandom);
+    in.filterChart = SelectKeyDown(kSelectFilterChart);
+    in.filterUncleared = SelectKeyDown(kSelectFilterUncleared);
     KitMousePos(&state.mouseX, &state.mouseY);
 }
 
@@ -115,11 +182,13 @@ const ChartLevels& CurrentLevels(const SongSelectState& state, const GameRecords
     return CurrentSong(state, game).levels;
 }
 
-void ChangeSortOrder(SongSelectState& state, const GameRecords& game) {
-    KitWait(300);
+void ChangeSortOrder(SongSelectState& state, const GameRecords& game, int direction) {
+    // The list is built within the order change's 300 ms pause (a large library takes a part of it).
+    const int32_t pauseStart = KitNow();
+    state.SortOrder = CycleSortOrder(state.SortOrder, direction);
+    BuildList(state, game);
+    KitWait(std::max<int32_t>(0, 300 - (KitNow() - pauseStart)));
     const int32_t nowMs = KitNow();
-    state.SortOrder = (state.SortOrder + 1) % 2;
-    BuildList(state, game.library);
     state.cursor = 0;
     state.currentChart = FollowPreferredChart(CurrentLevels(state, game), state.currentChart);
     state.motion.moveTimeMs = nowMs;
@@ -129,10 +198,41 @@ void ChangeSortOrder(SongSelectState& state, const GameRecords& game) {
     state.titleSkipBytes = 0;
 }
 
-void StopPreview(SongSelectState& state) {
-    if (state.previewLoaded) KitStopSound(state.preview);
-    state.previewLoaded = false;
+// The cursor was put on another row by the finder: the list stands still there, as after an order
+// change (the preview and the title zoom start again).
+void SettleOnRow(SongSelectState& state, const GameRecords& game, int row, int32_t nowMs) {
+    state.cursor = std::clamp(row, 0, static_cast<int>(state.list.size()) - 1);
+    state.currentChart = FollowPreferredChart(CurrentLevels(state, game), state.PreferredChart);
+    state.motion.moveTimeMs = nowMs;
+    state.motion.zoomTimeMs = nowMs;
+    state.motion.scrollOffset = 0;
+    state.motion.atRest = true;
+    state.titleSkipBytes = 0;
 }
+
+// The row of a song in the list now, or 0 when the list no longer shows it.
+int RowOf(const SongSelectState& state, const SelectEntry& entry) {
+    for (size_t row = 0; row < state.list.size(); ++row) {
+        if (state.list[row].categoryIndex == entry.categoryIndex && state.list[row].songIndex == entry.songIndex)
+            return static_cast<int>(row);
+    }
+    return 0;
+}
+
+// After a filter or an order that depends on the chart changed: the same song stays current when
+// the list still shows it. False when the change would leave no song (nothing changes then).
+bool ReshowKeepingSong(SongSelectState& state, const GameRecords& game, int32_t nowMs) {
+    const SelectEntry current = state.list[state.cursor];
+    if (!RefreshRows(state)) return false;
+    const int row = RowOf(state, current);
+    const bool same = state.list[row].categoryIndex == current.categoryIndex && state.list[row].songIndex == current.songIndex;
+    if (same) state.cursor = row;
+    else SettleOnRow(state, game, row, nowMs);
+    return true;
+}
+
+void StopPreview(SongSelectState& state) { StopSongPreview(state.preview); }
+void DropPreview(SongSelectState& state) { DropSongPreview(state.preview); }
 
 std::string SongFolderPath(const GameRecords& game, const SelectEntry& entry) {
     const SongCategory& category = game.library.categories[entry.categoryIndex];
@@ -140,28 +240,9 @@ std::string SongFolderPath(const GameRecords& game, const SelectEntry& entry) {
 }
 
 void UpdatePreview(SongSelectState& state, const GameRecords& game, int32_t nowMs) {
-    const int32_t rest = nowMs - state.motion.moveTimeMs;
-    if (rest <= kPreviewRestMs) {
-        StopPreview(state);
-        return;
-    }
-    if (!state.previewLoaded) {
-        KitFreeSound(state.preview);
-        state.preview = -1;
-        const std::string folder = SongFolderPath(game, state.list[state.cursor]);
-        for (const char* name : {"music/main.wav", "music/main.mp3", "music/main.ogg"}) {
-            state.preview = LoadSoundMemBase(ResolvePath(folder + name).c_str(), 3, -1);
-            if (state.preview != -1) break;
-        }
-        if (state.preview != -1) {
-            KitSetSoundPosition(state.preview, kPreviewStartMs);
-            KitSetSoundVolume(state.preview, 0);
-            KitPlaySound(state.preview, kKitPlayLoop, 0);
-        }
-        state.previewLoadTimeMs = nowMs;
-        state.previewLoaded = true;
-    }
-    KitSetSoundVolume(state.preview, PreviewVolume(nowMs - state.previewLoadTimeMs));
+    const SelectEntry& entry = state.list[state.cursor];
+    UpdateSongPreview(state.preview, entry, SongFolderPath(game, entry), kPreviewStartMs,
+                      nowMs - state.motion.moveTimeMs, nowMs);
 }
 
 void UpdateMarquee(SongSelectState& state, const GameRecords& game, bool moveHeld, int32_t nowMs) {
@@ -260,11 +341,130 @@ void MoveSounds(const SharedSounds& sounds, bool longSound) {
     KitPlaySound(longSound ? sounds.SoundAffLong : sounds.SoundAff, kKitPlayBackground);
 }
 
+// ---- The finder: search field, page, jump, random song, filters ----
+
+constexpr int kSearchMaxBytes = 120;
+
+void OpenSearchField(SongFinder& finder) {
+    finder.fieldOpen = true;
+    finder.queryBefore = finder.choice.query;
+    finder.textInput = KitMakeTextInput(kSearchMaxBytes, 1, 0, 0);
+    KitSetInputText(finder.textInput, finder.choice.query.c_str());
+    KitActivateTextInput(finder.textInput);
+    KitSetTextInputRect(kSearchFieldX, kSearchFieldY, kSearchFieldWidth, kSearchFieldHeight);
+}
+
+void CloseSearchField(SongFinder& finder) {
+    KitActivateTextInput(-1);
+    KitFreeTextInput(finder.textInput);
+    finder.textInput = -1;
+    finder.fieldOpen = false;
+    finder.waitRelease = true;   // the Enter or Esc that closed it must not act on the list too
+}
+
+// Shows the songs the query finds with the first one current. False when it finds none: the list
+// then stays as it was (the field says so).
+bool ApplyQuery(SongSelectState& state, const GameRecords& game, const std::string& query, int32_t nowMs) {
+    SongFinder& finder = state.finder;
+    const bool narrows = finder.matched && QueryNarrows(FoldForSearch(finder.choice.query), FoldForSearch(query));
+    const std::vector<int> before = narrows ? finder.rows : std::vector<int>{};
+    finder.choice.query = query;
+    finder.matched = RefreshRows(state, narrows ? &before : nullptr);
+    if (finder.matched) SettleOnRow(state, game, 0, nowMs);
+    return finder.matched;
+}
+
+// One frame of the open search field: every change of the text filters the list at once; Enter
+// keeps the search, Esc clears it.
+void UpdateSearchField(SongSelectState& state, const GameRecords& game, int32_t nowMs) {
+    SongFinder& finder = state.finder;
+    const std::string typed = KitGetInputText(finder.textInput);
+    if (typed != finder.choice.query) ApplyQuery(state, game, typed, nowMs);
+    const int inputState = KitTextInputState(finder.textInput);
+    if (inputState == 0) return;
+    // Enter on a search that finds nothing leaves no search behind, like Esc.
+    if (inputState == 2 || !finder.matched) ApplyQuery(state, game, "", nowMs);
+    CloseSearchField(finder);
+}
+
+// The initial every row is jumped by: its title's in title order, its artist's in artist order.
+std::vector<char> RowInitials(const SongSelectState& state, const GameRecords& game) {
+    std::vector<char> initials;
+    initials.reserve(state.list.size());
+    for (const SelectEntry& entry : state.list) {
+        const SongEntry& song = EntrySong(game, entry);
+        initials.push_back(InitialOf(state.SortOrder == kSortArtist ? song.artist : song.title));
+    }
+    return initials;
+}
+
+uint32_t RandomNumber() {
+    static std::mt19937 generator{std::random_device{}()};
+    return static_cast<uint32_t>(generator());
+}
+
+// A filter switched on or off; one that would leave no song stays off and says so.
+void ToggleFilter(SongSelectState& state, const GameRecords& game, bool FinderChoice::*filter, int32_t nowMs) {
+    SongFinder& finder = state.finder;
+    finder.choice.*filter = !(finder.choice.*filter);
+    if (ReshowKeepingSong(state, game, nowMs)) return;
+    finder.choice.*filter = !(finder.choice.*filter);
+    finder.noticeTimeMs = nowMs;
+}
+
+// The finder's keys and the controller's chord (R and G held together): with the pick it jumps by
+// initial (a page in the other orders), with Y it picks a random song.
+void HandleFinderKeys(SongSelectState& state, const GameRecords& game, int32_t nowMs) {
+    const SelectInput& in = state.input;
+    const SelectInput& before = state.previousInput;
+    SongFinder& finder = state.finder;
+    if (Pressed(in.search, before.search)) {
+        OpenSearchField(finder);
+        return;
+    }
+    const int count = static_cast<int>(state.list.size());
+    const bool chord = in.funcR && in.funcG;
+    const bool chordStroke = chord && in.pick != 0 && before.pick == 0;
+    int row = -1;
+    if (Pressed(in.pageUp, before.pageUp)) row = PageRow(state.cursor, -1, count);
+    if (Pressed(in.pageDown, before.pageDown)) row = PageRow(state.cursor, 1, count);
+    int jump = Pressed(in.home, before.home) ? -1 : Pressed(in.end, before.end) ? 1 : 0;
+    if (chordStroke) jump = in.pick == 2 ? -1 : 1;
+    if (jump != 0 && (state.SortOrder == kSortTitle || state.SortOrder == kSortArtist)) {
+        const std::vector<char> initials = RowInitials(state, game);
+        row = JumpToInitial(initials, state.cursor, jump);
+        finder.jumpInitial = initials[row];
+        finder.jumpTimeMs = nowMs;
+    } else if (chordStroke) {
+        row = PageRow(state.cursor, jump, count);
+    }
+    if (Pressed(in.random, before.random) || (chord && Pressed(in.funcY, before.funcY))) {
+        row = RandomRow(state.cursor, count, RandomNumber());
+    }
+    if (row >= 0 && row != state.cursor) {
+        SettleOnRow(state, game, row, nowMs);
+        MoveSounds(game.sounds, false);
+    }
+    if (Pressed(in.filterChart, before.filterChart)) ToggleFilter(state, game, &FinderChoice::onlyWithChart, nowMs);
+    if (Pressed(in.filterUncleared, before.filterUncleared))
+        ToggleFilter(state, game, &FinderChoice::onlyUncleared, nowMs);
+}
+
+// Esc with a search or filter in force clears them instead of leaving; true when it did.
+bool ClearFinder(SongSelectState& state, const GameRecords& game, int32_t nowMs) {
+    SongFinder& finder = state.finder;
+    if (!FinderNarrows(finder.choice)) return false;
+    finder.choice = FinderChoice{};
+    finder.matched = true;
+    ReshowKeepingSong(state, game, nowMs);
+    finder.waitRelease = true;
+    return true;
+}
+
 void CleanUp(SongSelectState& state) {
+    if (state.finder.fieldOpen) CloseSearchField(state.finder);
     KitShowCursor(0);
-    StopPreview(state);
-    KitFreeSound(state.preview);
-    state.preview = -1;
+    DropPreview(state);
     DeleteFonts(state.fonts);
 }
 
@@ -294,11 +494,12 @@ void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selectio
             return;
         }
         LoadSelectImages(state.images);
-        BuildList(state, game.library);
+        BuildList(state, game);
         state.cursor = 0;
         state.loaded = true;
     }
     state.cursor = std::clamp(state.cursor, 0, static_cast<int>(state.list.size()) - 1);
+    RefreshCurrentFinderSong(state, game);
     state.PreferredChart = state.currentChart;
     const int32_t entryTime = KitNow();
     state.startTimeMs = entryTime;
@@ -308,7 +509,8 @@ void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selectio
     state.motion.releaseTimeMs[0] = state.motion.releaseTimeMs[1] = entryTime;
     state.motion.scrollOffset = 0;
     state.motion.atRest = true;
-    state.previewLoaded = false;
+    state.preview.started = false;
+    state.preview.requested = false;
     state.titleSkipBytes = 0;
     state.currentChart = FollowPreferredChart(CurrentLevels(state, game), state.PreferredChart);
     ReadSelectInput(state, game.bindings);
@@ -319,46 +521,66 @@ void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selectio
         ReadSelectInput(state, game.bindings);
         const SelectInput& in = state.input;
         const SelectInput& before = state.previousInput;
+        SongFinder& finder = state.finder;
+        if (finder.waitRelease && !SelectKeyDown(kSelectStart) && !SelectKeyDown(kSelectBack)) finder.waitRelease = false;
+        // R and G held together are the controller's finder chord, not a move.
+        const bool chord = in.funcR && in.funcG;
 
-        if (SelectKeyDown(kSelectBack)) {
-            sceneId = 0;
-            StopPreview(state);
-            KitPlaySound(game.sounds.SoundCancel, kKitPlayBackground);
-            RunExit(state, game);
-            break;
-        }
-        if (SelectKeyDown(kSelectStart)) {
-            StartPlay(state, sceneId, selection, game);
-            break;
-        }
-        if (SelectKeyDown(kSelectPractice)) {
-            if (OpenPractice(state, sceneId, selection, game)) break;
-            continue;
-        }
-        // The option screen, the editor and the help overlay return to a song select that simply
-        // continues: the preview plays on, and the radar and the title marquee keep their times.
-        if (in.keyP || in.funcP) {
-            RunOptionScreen(game);
-            continue;
+        if (finder.fieldOpen) {
+            UpdateSearchField(state, game, now);
+        } else {
+            if (SelectKeyDown(kSelectBack) && !finder.waitRelease && !ClearFinder(state, game, now)) {
+                sceneId = 0;
+                StopPreview(state);
+                KitPlaySound(game.sounds.SoundCancel, kKitPlayBackground);
+                RunExit(state, game);
+                break;
+            }
+            if (SelectKeyDown(kSelectStart) && !finder.waitRelease) {
+                StartPlay(state, sceneId, selection, game);
+                break;
+            }
+            if (SelectKeyDown(kSelectPractice)) {
+                if (OpenPractice(state, sceneId, selection, game)) break;
+                continue;
+            }
+            // The option screen, the editor and the help overlay return to a song select that simply
+            // continues: the preview plays on, and the radar and the title marquee keep their times.
+            if (in.keyP || in.funcP) {
+                RunOptionScreen(game);
+                continue;
+            }
+
+            const bool pickStroke = in.pick != 0 && before.pick == 0 && !chord;
+            if (Pressed(in.right, before.right) || (pickStroke && in.pick == 1)) {
+                ChangeSortOrder(state, game, 1);
+                now = KitNow();
+            } else if (Pressed(in.left, before.left) || (pickStroke && in.pick == 2)) {
+                ChangeSortOrder(state, game, -1);
+                now = KitNow();
+            }
+            const int preferredBefore = state.PreferredChart;
+            if (Pressed(in.keyB, before.keyB) || (Pressed(in.funcB, before.funcB) && !chord)) {
+                state.currentChart = NextDifficultyChart(CurrentLevels(state, game), state.currentChart);
+                state.PreferredChart = state.currentChart;
+                state.chartChangeTimeMs = now;
+            }
+            if (Pressed(in.keyY, before.keyY) || (Pressed(in.funcY, before.funcY) && !chord)) {
+                state.currentChart = SwitchGuitarBassChart(CurrentLevels(state, game), state.currentChart);
+                state.PreferredChart = state.currentChart;
+                state.chartChangeTimeMs = now;
+            }
+            // The level and rate orders and the filters go by the chosen part and difficulty.
+            if (state.PreferredChart != preferredBefore &&
+                (state.SortOrder == kSortLevel || state.SortOrder == kSortRate || FinderNarrows(finder.choice))) {
+                ReshowKeepingSong(state, game, now);
+            }
+            HandleFinderKeys(state, game, now);
         }
 
-        const bool pickStroke = in.pick != 0 && before.pick == 0;
-        if (Pressed(in.right, before.right) || Pressed(in.left, before.left) || pickStroke) {
-            ChangeSortOrder(state, game);
-            now = KitNow();
-        }
-        if (Pressed(in.keyB, before.keyB) || Pressed(in.funcB, before.funcB)) {
-            state.currentChart = NextDifficultyChart(CurrentLevels(state, game), state.currentChart);
-            state.PreferredChart = state.currentChart;
-            state.chartChangeTimeMs = now;
-        }
-        if (Pressed(in.keyY, before.keyY) || Pressed(in.funcY, before.funcY)) {
-            state.currentChart = SwitchGuitarBassChart(CurrentLevels(state, game), state.currentChart);
-            state.PreferredChart = state.currentChart;
-            state.chartChangeTimeMs = now;
-        }
-
-        const MoveResult move = UpdateListMotion(state.motion, in.up || in.funcR, in.down || in.funcG, now,
+        const bool typing = finder.fieldOpen;
+        const MoveResult move = UpdateListMotion(state.motion, !typing && (in.up || (in.funcR && !chord)),
+                                                 !typing && (in.down || (in.funcG && !chord)), now,
                                                  static_cast<int>(state.list.size()), state.cursor);
         if (move.moved) MoveSounds(game.sounds, move.longSound);
         if (state.motion.atRest || move.moved) {
@@ -368,16 +590,22 @@ void RunSongSelect(SongSelectState& state, int& sceneId, PlaySelection& selectio
         UpdatePreview(state, game, now);
 
         DrawSongSelectFrame(state, game, SelectSlide{}, now);
+        DrawFinder(state, game, now);
         SettleListScroll(state.motion);
         const int button = DrawTopBar(state);
-        if (button != 0 && (KitMouseButtons() & kKitMouseLeft) != 0) {
+        if (button != 0 && !finder.fieldOpen && (KitMouseButtons() & kKitMouseLeft) != 0) {
             if (button == 4) {
                 if (OpenPractice(state, sceneId, selection, game)) break;
             } else if (button == 2) {
                 RunOptionScreen(game);
             } else {
                 KitGrabScreen(0, 0, 640, 480, game.ScreenSnapshot);
-                if (button == 1) RunSongInfoEditor(game, state.list[state.cursor], state.currentChart, state.fonts);
+                if (button == 1) {
+                    RunSongInfoEditor(game, state.list[state.cursor], state.currentChart, state.fonts);
+                    // The search and the orders read the texts as the editor left them.
+                    RefreshCurrentFinderSong(state, game);
+                    state.finder.orderedSort = -1;
+                }
                 else RunHelpOverlay(game, state.fonts);
             }
             continue;

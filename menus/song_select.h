@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "gamestate/game_records.h"
+#include "menus/song_finder.h"
+#include "menus/song_preview.h"
 #include "menus/song_select_rules.h"
 #include "practice/practice_setup.h"
 
@@ -48,6 +50,28 @@ struct SelectInput {
     bool up = false, down = false, right = false, left = false, keyB = false, keyY = false, keyP = false;
     bool funcR = false, funcG = false, funcB = false, funcY = false, funcP = false;
     int pick = 0;   // 2 PICK(UP), 1 PICK(DOWN), 0 none
+    // The finder's keys.
+    bool search = false, pageUp = false, pageDown = false, home = false, end = false, random = false;
+    bool filterChart = false, filterUncleared = false;
+};
+
+// The finder of the song select: the search, filters and order in force, what the list was built
+// from, the open search field and the letter shown while jumping.
+struct SongFinder {
+    FinderChoice choice;
+    std::vector<FinderSong> songs;    // every five-button song, in scan order
+    std::vector<int> ordered;         // songs in SortOrder
+    int orderedSort = -1;             // the SortOrder and chart `ordered` was made for
+    int orderedChart = -1;
+    std::vector<int> rows;            // songs shown, in list order (list[i] is songs[rows[i]].entry)
+    bool matched = true;              // the query finds some song (else the list shows the last that did)
+    bool fieldOpen = false;           // the search field takes the typing
+    int textInput = -1;
+    std::string queryBefore;          // the query the field opened with (Esc goes back to none)
+    bool waitRelease = false;         // Enter or Esc that closed something: ignored until let go
+    char jumpInitial = 0;             // shown large for a moment after a jump
+    int32_t jumpTimeMs = 0;
+    int32_t noticeTimeMs = -100000;   // "no song" notice after a filter that would leave nothing
 };
 
 // Lives for the run: the list, its order, the cursor and the chosen chart survive visits and plays.
@@ -55,7 +79,7 @@ struct SongSelectState {
     bool loaded = false;
     SongSelectImages images;
     std::vector<SelectEntry> list;
-    int SortOrder = 0;
+    int SortOrder = 0;                // SongSortOrder; 0 and 1 are the two orders of old
     int cursor = 0;
     int currentChart = 9;
     int PreferredChart = 9;
@@ -63,15 +87,14 @@ struct SongSelectState {
     int32_t startTimeMs = 0;
     int32_t chartChangeTimeMs = 0;
     int titleSkipBytes = 0;
-    int preview = -1;
-    bool previewLoaded = false;
-    int32_t previewLoadTimeMs = 0;
+    SongPreview preview;              // preview, its loaded flag and load (start) time
     int mouseX = 0;
     int mouseY = 0;
     SelectInput input;
     SelectInput previousInput;
     SongSelectFonts fonts;
     PracticeChoices practice;         // the practice set-up of every chart practised in this run
+    SongFinder finder;
 };
 
 // Runs until a chart is chosen (SceneId 7, selection written), a practice is set up (SceneId 8,

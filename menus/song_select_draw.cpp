@@ -243,16 +243,110 @@ void DrawSongSelectFrame(const SongSelectState& state, const GameRecords& game, 
     }
 }
 
-// What to press, in one line beside the top bar's buttons (the default font of this screen).
+// What to press, in one line beside the top bar's buttons (the default font of this screen), and
+// the finder's keys on a second line under it.
 void DrawSelectHint() {
     // Single spaces between the groups keep the line clear of the PRACTICE button on its left.
     const std::string hint = std::string(kPromptCursor) + " 選曲 " + kPromptSides + " ソート " + kPromptConfirm +
                              " 決定 " + kPromptBack + " 戻る";
-    const int width = KitTextWidth(hint.c_str());
-    KitSetBlend(kKitBlendAlpha, 160);
-    KitDrawBox(634 - width, 0, 640, 12, KitColor(0, 0, 0), 1);
-    KitSetBlend(kKitBlendNone, 0);
-    KitDrawText(637 - width, 0, hint.c_str(), KitColor(220, 220, 235));
+    const std::string finder = "F3 検索  PgUp/PgDn ページ  Home/End 頭文字  F5 ランダム  F6/F7 絞り込み";
+    for (int line = 0; line < 2; ++line) {
+        const std::string& text = line == 0 ? hint : finder;
+        const int width = KitTextWidth(text.c_str());
+        KitSetBlend(kKitBlendAlpha, 160);
+        KitDrawBox(634 - width, 12 * line, 640, 12 * line + 12, KitColor(0, 0, 0), 1);
+        KitSetBlend(kKitBlendNone, 0);
+        KitDrawText(637 - width, 12 * line, text.c_str(), KitColor(220, 220, 235));
+    }
+}
+
+namespace {
+
+constexpr int32_t kJumpShownMs = 700;
+constexpr int32_t kNoticeShownMs = 1500;
+
+// A chip: a short text on a dark plate, right-aligned at xRight; returns the x where it begins.
+int DrawChip(int xRight, int y, const std::string& text, uint32_t colour, int font) {
+    const int width = KitTextWidthFont(text.c_str(), font);
+    const int x = xRight - width - 8;
+    Alpha(200);
+    KitDrawBox(x, y, xRight, y + 17, KitColor(20, 20, 40), 1);
+    NoBlend();
+    KitDrawBox(x, y, xRight, y + 17, colour, 0);
+    KitDrawTextFont(x + 4, y + 2, text.c_str(), colour, font);
+    return x;
+}
+
+std::string ChartName(int chartCode) {
+    static const char* const kDifficulty[4] = {"Nov", "Reg", "Exp", "Mst"};
+    return std::string(kDifficulty[ChartDifficulty(chartCode)]) + (IsGuitarChart(chartCode) ? "-G" : "-B");
+}
+
+void DrawSearchField(const SongSelectState& state, int32_t nowMs) {
+    const SongFinder& finder = state.finder;
+    const int font = state.fonts.small;
+    const int x = kSearchFieldX, y = kSearchFieldY;
+    Alpha(225);
+    KitDrawBox(x, y, x + kSearchFieldWidth, y + kSearchFieldHeight, KitColor(10, 10, 30), 1);
+    NoBlend();
+    KitDrawBox(x, y, x + kSearchFieldWidth, y + kSearchFieldHeight, KitColor(120, 200, 255), 0);
+    const uint32_t white = KitColor(255, 255, 255);
+    KitDrawTextFont(x + 4, y + 3, "search:", KitColor(120, 200, 255), font);
+    const int textX = x + 8 + KitTextWidthFont("search:", font);
+    const std::string text = KitGetInputText(finder.textInput);
+    KitDrawTextFont(textX, y + 3, text.c_str(), white, font);
+    const int cursor = std::min<int>(KitInputCursor(finder.textInput), static_cast<int>(text.size()));
+    const int caretX = textX + KitTextWidthFont(text.substr(0, cursor).c_str(), font);
+    const KitImeState ime = KitImeData();
+    if (ime.composing) {
+        const int endX = textX + KitTextWidthFont(text.c_str(), font);
+        KitDrawTextFont(endX, y + 3, ime.composition.c_str(), KitColor(255, 120, 120), font);
+        KitDrawLine(endX, y + 17, endX + KitTextWidthFont(ime.composition.c_str(), font), y + 17, KitColor(255, 255, 0));
+    } else if (nowMs % 800 < 400) {
+        KitDrawBox(caretX, y + 3, caretX + 1, y + 16, white, 1);
+    }
+    // How many songs the text finds, or that it finds none.
+    const std::string count = finder.matched ? std::to_string(state.list.size()) + "曲" : "0曲";
+    const int countWidth = KitTextWidthFont(count.c_str(), font);
+    KitDrawTextFont(x + kSearchFieldWidth - 4 - countWidth, y + 3, count.c_str(),
+                    finder.matched ? KitColor(180, 180, 200) : KitColor(255, 80, 80), font);
+}
+
+void DrawFinderChips(const SongSelectState& state) {
+    const FinderChoice& choice = state.finder.choice;
+    const int font = state.fonts.small;
+    int xRight = 636;
+    const int y = kSearchFieldY;
+    if (!choice.query.empty()) xRight = DrawChip(xRight, y, "search: " + choice.query, KitColor(120, 200, 255), font) - 4;
+    if (choice.onlyUncleared) xRight = DrawChip(xRight, y, "no clear", KitColor(255, 180, 120), font) - 4;
+    if (choice.onlyWithChart)
+        xRight = DrawChip(xRight, y, "has " + ChartName(state.PreferredChart), KitColor(255, 180, 120), font) - 4;
+    if (state.SortOrder != kSortScan)
+        DrawChip(xRight, y, std::string("sort: ") + SortOrderName(state.SortOrder), KitColor(200, 255, 160), font);
+}
+
+}  // namespace
+
+void DrawFinder(const SongSelectState& state, const GameRecords& game, int32_t nowMs) {
+    (void)game;
+    const SongFinder& finder = state.finder;
+    if (finder.fieldOpen) DrawSearchField(state, nowMs);
+    else DrawFinderChips(state);
+    const int32_t sinceJump = nowMs - finder.jumpTimeMs;
+    if (finder.jumpInitial != 0 && sinceJump >= 0 && sinceJump < kJumpShownMs) {
+        const char letter[2] = {finder.jumpInitial, 0};
+        const int font = state.fonts.title;
+        const double scale = 3.0;
+        const int width = static_cast<int>(KitTextWidthFont(letter, font) * scale);
+        Alpha(230 - 200 * sinceJump / kJumpShownMs);
+        KitDrawBox(460, 150, 600, 260, KitColor(0, 0, 0), 1);
+        KitDrawTextFontScaled(530 - width / 2, 150, scale, scale, letter, KitColor(255, 255, 255), font, KitColor(0, 0, 0));
+        NoBlend();
+    }
+    const int32_t sinceNotice = nowMs - finder.noticeTimeMs;
+    if (sinceNotice >= 0 && sinceNotice < kNoticeShownMs) {
+        DrawChip(636, kSearchFieldY + 20, "該当する曲がありません", KitColor(255, 90, 90), state.fonts.small);
+    }
 }
 
 int DrawTopBar(const SongSelectState& state) {

@@ -26,6 +26,14 @@ int Cp932Width(std::string_view cp932, int font);
 
 void DrawSongSelectFrame(const SongSelectState& state, const GameRecords& game, const SelectSlide& slide,
                          int32_t nowMs);
+// The finder over the list: the search field while it is open, else the chips of the search, order
+// and filters in force; the initial shown large after a jump; the notice of a filter that found
+// nothing.
+constexpr int kSearchFieldX = 384;
+constexpr int kSearchFieldY = 26;
+constexpr int kSearchFieldWidth = 252;
+constexpr int kSearchFieldHeight = 20;
+void DrawFinder(const SongSelectState& state, const GameRecords& game, int32_t nowMs);
 // The top bar; returns the button under the pointer: 0 none, 1 edit, 2 option, 3 help, 4 practice.
 int DrawTopBar(const SongSelectState& state);
 // The decide animation's frame t ms after Enter (list, tab, panels and radar moving out behind it).

@@ -149,6 +149,20 @@ int MarqueeSkipBytes(std::string_view titleCp932, int currentSkip, int32_t restM
     return static_cast<int>(Cp932BoundaryAtOrAfter(titleCp932, wanted));
 }
 
+PreviewStep NextPreviewStep(const PreviewFacts& f) {
+    if (f.requested && !f.sameSong) return PreviewStep::kDrop;
+    if (f.restMs <= kPreviewRestMs) {
+        if (f.started) return PreviewStep::kStop;
+        if (!f.requested && f.restMs > kPreviewRequestMs) return PreviewStep::kRequest;
+        return PreviewStep::kNone;
+    }
+    if (!f.requested) return PreviewStep::kRequest;
+    if (f.started) return PreviewStep::kNone;
+    // A file that holds no sound "starts" too: it plays nothing and is not tried again.
+    if (f.loadStatus != 0 || f.decodedMs >= f.startMs + kPreviewLeadMs) return PreviewStep::kStart;
+    return PreviewStep::kNone;
+}
+
 int PreviewVolume(int32_t msSinceLoad) {
     if (msSinceLoad < 0) return 0;
     if (msSinceLoad < 2000) return msSinceLoad / 100;

@@ -88,10 +88,33 @@ size_t CutToWidth(std::string_view textCp932, int maxWidthPx,
 // The smallest character boundary at or after byteOffset.
 size_t Cp932BoundaryAtOrAfter(std::string_view textCp932, size_t byteOffset);
 
-// Preview volume (0..255) by milliseconds since the preview was loaded.
-int PreviewVolume(int32_t msSinceLoad);
+// Preview volume (0..255) by milliseconds since the preview started sounding.
+int PreviewVolume(int32_t msSinceStart);
 constexpr int32_t kPreviewRestMs = 1500;
 constexpr int32_t kPreviewStartMs = 5000;
+// The preview's music is decoded on a worker while the list rests: asked for once the list has
+// rested this long, so that it is ready when the preview is due and songs merely passed over cost
+// nothing. It starts once this much beyond its start point is decoded (the worker decodes many
+// times faster than it plays).
+constexpr int32_t kPreviewRequestMs = 300;
+constexpr int32_t kPreviewLeadMs = 500;
+enum class PreviewStep {
+    kNone,
+    kDrop,      // free the sound (the current song is another one)
+    kStop,      // stop it, keep what was decoded
+    kRequest,   // start decoding the current song's music
+    kStart,     // set the start point, volume 0, play looped; the fade-in counts from now
+};
+struct PreviewFacts {
+    int32_t restMs = 0;          // since the last move or order change
+    bool requested = false;      // a decoding was asked for...
+    bool sameSong = false;       // ...of the current song
+    bool started = false;        // the preview plays (or was tried and held nothing)
+    int loadStatus = 0;          // 0 decoding, 1 decoded, -1 nothing to play
+    int32_t decodedMs = 0;
+    int32_t startMs = kPreviewStartMs;
+};
+PreviewStep NextPreviewStep(const PreviewFacts& facts);
 
 // Radar: the point of one axis (0 = straight up, clockwise), for a value already scaled by growth.
 struct RadarPoint {

@@ -97,15 +97,18 @@ void HitNote(ChartContext& chart, JudgeState& state, int32_t note, int32_t kind,
     state.lastJudgeMs = frame.clockMs;
     ApplyJudgement(chart, kind, frame, rules);
     events.judgedNote = note;
-    bool anyHeld = false;
+    const NoteRecord& record = chart.notes[note];
+    // The held lanes light up; on a community chart the lanes held below a single note for
+    // anchoring do not, only the note's own.
+    bool anyLit = false;
     for (int lane = 0; lane < kLaneCount; ++lane) {
-        if (state.input.held[lane]) {
+        const bool lit = chart.community ? record.lanes[lane] != 0 : state.input.held[lane];
+        if (lit) {
             state.hitMs[lane] = frame.clockMs;
-            anyHeld = true;
+            anyLit = true;
         }
     }
-    if (!anyHeld) state.hitMs.fill(frame.clockMs);
-    const NoteRecord& record = chart.notes[note];
+    if (!anyLit) state.hitMs.fill(frame.clockMs);
     if (record.wailingType >= 1) state.wailingWindowStartMs = frame.clockMs;
     if (record.longLength > 0 && kind != kPoor) StartHold(chart, state, note, rules);
 }

@@ -777,6 +777,7 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     }
     PlayField& first = state.fields[0];
     if (end == LoopEnd::kStageFailed || first.gauge == 0) {
+        if (s.PLAYMODE == 0) KeepFinishedPlay(first.chart, 0, game);
         ShowStageFailed();
         FinishPlay(state, sceneId);
         return;

@@ -29,7 +29,7 @@ struct Parsed {
 Parsed RoundTrip(const std::string& chartText, int part = kCommunityGuitar, int difficulty = kCommunityExpert) {
     CommunityChart chart;
     EXPECT_EQ(ReadChartText(chartText, chart), "");
-    const std::vector<ImportedNote> notes = MapTrackNotes(chart.tracks[part][difficulty], chart.resolution);
+    const std::vector<ImportedNote> notes = MapTrackNotes(chart.tracks[part][difficulty], 0);   // .chart: no cut-off
     const DatChart dat = WriteDatChart(notes, chart);
     EXPECT_EQ(dat.error, "");
     Parsed p;
@@ -92,13 +92,13 @@ TEST(ChartTextImport, MetreChangeInsideAMeasureStartsANewOne) {
 }
 
 TEST(ChartTextImport, ChordsOpensSustainsAndStarPower) {
-    // 120 bpm, resolution 192: a sixteenth is 48 ticks.
+    // 120 bpm, resolution 192; a .chart has no sustain cut-off.
     const Parsed p = RoundTrip(ChartWith("  0 = B 120000\r\n",
                                          "  0 = N 0 0\r\n  0 = N 1 0\r\n  0 = N 1 0\r\n"       // chord R+G, G twice
                                          "  192 = N 7 0\r\n  192 = N 2 0\r\n"                  // open with a fret: fret wins
                                          "  384 = N 7 300\r\n"                                  // open stays plain
-                                         "  576 = N 3 48\r\n"                                   // a sixteenth: long
-                                         "  768 = N 4 47\r\n"                                   // shorter: plain
+                                         "  576 = N 3 48\r\n"                                   // sustained: long
+                                         "  768 = N 4 0\r\n"                                    // plain
                                          "  960 = N 0 1000\r\n  1152 = N 1 0\r\n"               // cut by the next note
                                          "  1152 = S 2 193\r\n  1344 = N 2 0\r\n"));            // phrase: 1152..1344
     ASSERT_EQ(p.chart.notes.size(), 8u) << p.text;

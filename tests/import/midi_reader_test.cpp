@@ -21,7 +21,8 @@ struct Parsed {
 };
 
 Parsed ToOurChart(const CommunityChart& chart, int part, int difficulty) {
-    const std::vector<ImportedNote> notes = MapTrackNotes(chart.tracks[part][difficulty], chart.resolution);
+    // MIDI: a sustain of a twelfth note and a tick or less is none.
+    const std::vector<ImportedNote> notes = MapTrackNotes(chart.tracks[part][difficulty], chart.resolution / 3 + 1);
     const DatChart dat = WriteDatChart(notes, chart);
     EXPECT_EQ(dat.error, "");
     Parsed p;
@@ -39,9 +40,9 @@ TEST(MidiImport, TempoMapNotesChordsSustainsAndStarPower) {
     midi.Metre(tempo, 0, 3, 2);         // 3/4: bars of 1.5 s
     midi.Tempo(tempo, 1440, 400000);    // 150 bpm from the second bar: a beat is 0.4 s
     const int guitar = midi.Track("PART GUITAR");
-    midi.Note(guitar, 0, 60, kExpert);            // R, 60 ticks < 120 (a sixteenth): plain
-    midi.Note(guitar, 480, 120, kExpert + 1);     // G+B chord, sustained a sixteenth: long
-    midi.Note(guitar, 480, 120, kExpert + 2);
+    midi.Note(guitar, 0, 161, kExpert);           // R, 161 ticks, a twelfth note and a tick: plain
+    midi.Note(guitar, 480, 162, kExpert + 1);     // G+B chord, sustained one tick longer: long
+    midi.Note(guitar, 480, 162, kExpert + 2);
     midi.Note(guitar, 1440, 2000, kExpert + 4);   // P, long, cut by the next note at 1920
     midi.Note(guitar, 1920, 10, kExpert + 3);     // Y, inside the star-power phrase
     midi.Note(guitar, 1800, 300, 116);            // phrase 1800..2100
@@ -62,7 +63,7 @@ TEST(MidiImport, TempoMapNotesChordsSustainsAndStarPower) {
     const auto& n = p.chart.notes;
     EXPECT_EQ(n[0].longLength, 0);
     EXPECT_EQ(n[1].lanes[1] + n[1].lanes[2], 2);
-    EXPECT_NEAR(n[1].longLength, 0.125 * 114, 1);     // 120 ticks at 120 bpm
+    EXPECT_NEAR(n[1].longLength, 162 / 960.0 * 114, 1);   // 162 ticks at 120 bpm (960 ticks a second)
     EXPECT_NEAR(n[2].longLength, 0.4 * 114, 1);       // to the next note, one beat at 150 bpm
     EXPECT_EQ(n[3].wailingType, 1);
     EXPECT_EQ(n[2].wailingType, 0);
@@ -104,7 +105,7 @@ TEST(MidiImport, OpenNotesNeedEnhancedOpensOrTheSysExRange) {
         }
         CommunityChart chart;
         ASSERT_EQ(ReadMidiChart(midi.Build(), {}, chart), "") << c.name;
-        const std::vector<ImportedNote> notes = MapTrackNotes(chart.tracks[kCommunityGuitar][kCommunityExpert], 192);
+        const std::vector<ImportedNote> notes = MapTrackNotes(chart.tracks[kCommunityGuitar][kCommunityExpert], 65);
         EXPECT_EQ(static_cast<int>(notes.size()), c.wantNotes) << c.name;
         int open = 0;
         for (const ImportedNote& n : notes) open += n.open ? 1 : 0;
@@ -121,7 +122,7 @@ TEST(MidiImport, StarPowerFallsBackToNote103) {
     midi.Note(guitar, 0, 100, 103);
     CommunityChart chart;
     ASSERT_EQ(ReadMidiChart(midi.Build(), {}, chart), "");
-    const std::vector<ImportedNote> notes = MapTrackNotes(chart.tracks[kCommunityGuitar][kCommunityExpert], 192);
+    const std::vector<ImportedNote> notes = MapTrackNotes(chart.tracks[kCommunityGuitar][kCommunityExpert], 65);
     ASSERT_EQ(notes.size(), 2u);
     EXPECT_EQ(notes[0].wailing, 1);
     EXPECT_EQ(notes[1].wailing, 0);

@@ -49,6 +49,31 @@ TEST(SoundMix, SameRateCopiesSamplesAndStopsAtTheEnd) {
     EXPECT_EQ(voice.posUnits, 4 * int64_t{kDeviceRate});
 }
 
+// A sound still being decoded: the buffer plays what is there, then waits silent at the last frame
+// (neither stopping nor wrapping) and goes on once more is decoded.
+TEST(SoundMix, StreamedSoundWaitsAtTheDecodedEnd) {
+    SoundPcm pcm = MakePcm(kDeviceRate, {100, 200, 300});
+    pcm.complete = false;
+    VoiceCursor voice{0, true, true};
+    ExpectSamples(MixLeft(pcm, kDeviceRate, 1.0f, voice, 4), {100, 200, 0, 0});
+    EXPECT_TRUE(voice.playing);
+    EXPECT_EQ(voice.posUnits, 2 * int64_t{kDeviceRate});
+    kitint::AdvanceVoice(pcm, kDeviceRate, voice, 10);
+    EXPECT_EQ(voice.posUnits, 2 * int64_t{kDeviceRate});
+    for (const int16_t v : {400, 500}) {
+        pcm.samples.push_back(v);
+        pcm.samples.push_back(static_cast<int16_t>(-v));
+    }
+    pcm.complete = true;
+    ExpectSamples(MixLeft(pcm, kDeviceRate, 1.0f, voice, 4), {300, 400, 500, 100});
+
+    SoundPcm empty = MakePcm(kDeviceRate, {});
+    empty.complete = false;
+    VoiceCursor waiting{0, true, false};
+    ExpectSamples(MixLeft(empty, kDeviceRate, 1.0f, waiting, 2), {0, 0});
+    EXPECT_TRUE(waiting.playing);
+}
+
 TEST(SoundMix, LoopWrapsWithoutAGapAndInterpolatesAcrossTheSeam) {
     const SoundPcm pcm = MakePcm(kDeviceRate, {100, 200, 300, 400});
     VoiceCursor voice{2 * int64_t{kDeviceRate}, true, true};

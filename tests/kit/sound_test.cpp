@@ -5,6 +5,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/kit_internal.h"
 #include "kit/media_decode.h"
@@ -95,6 +96,54 @@ TEST_F(SoundTest, WavSamplesArriveUnchangedAndMonoFillsBothSides) {
         EXPECT_EQ(m.samples[2 * f], m.samples[2 * f + 1]);
         EXPECT_NEAR(m.samples[2 * f], Ramp(f, 0), std::abs(Ramp(f, 0)) * 0.3 + 1);
     }
+}
+
+// A streamed sound: the worker takes the first path that holds sound; the whole of it arrives
+// (the same samples as a whole load), and it plays from a position like any other sound.
+TEST_F(SoundTest, StreamedSoundDecodesTheFirstFileThatHoldsSound) {
+    const std::string wav = folder_ + "/main.wav";
+    const std::string ogg = folder_ + "/main.ogg";
+    const std::string broken = folder_ + "/broken.mp3";
+    ASSERT_TRUE(WriteWav(wav, 44100, 2, 44100 * 3, Ramp));
+    ASSERT_TRUE(EncodeTone(ogg, {"libvorbis", "vorbis"}, 44100, 2, 44100));
+    ASSERT_TRUE(WriteFileAtomic(broken, "not a sound file at all"));
+    const int whole = LoadSoundMemBase(wav.c_str(), 1, -1);
+
+    const int streamed = KitStreamSound({folder_ + "/missing.wav", broken, wav, ogg});
+    ASSERT_GE(streamed, 0);
+    int32_t decodedMs = -1;
+    EXPECT_EQ(KitSoundLoadStatus(streamed, &decodedMs), 1);   // headless: waits for the end
+    EXPECT_EQ(decodedMs, 3000);
+    EXPECT_EQ(KitSoundLength(streamed), KitSoundLength(whole));
+    KitSetSoundPosition(streamed, 2000);
+    KitPlaySound(streamed, kKitPlayLoop, 0);
+    fake_frame_side::AdvanceFrames(30);
+    EXPECT_EQ(KitSoundPosition(streamed), 2500);
+    EXPECT_EQ(KitIsSoundPlaying(streamed), 1);
+
+    const int nothing = KitStreamSound({folder_ + "/missing.wav", broken});
+    EXPECT_EQ(KitSoundLoadStatus(nothing, &decodedMs), -1);
+    KitPlaySound(nothing, kKitPlayLoop, 0);
+    fake_frame_side::AdvanceFrames(2);
+    EXPECT_EQ(KitIsSoundPlaying(nothing), 0);
+    EXPECT_EQ(KitSoundLoadStatus(whole, &decodedMs), 1);
+    EXPECT_EQ(KitSoundLoadStatus(9999, &decodedMs), -1);
+}
+
+// Freeing a streamed sound at once, before or while it decodes, stops the worker's job cleanly;
+// the next sound still decodes (the sanitizer build checks the threads' sharing).
+TEST_F(SoundTest, StreamedSoundsFreedWhileDecodingLeaveTheWorkerReady) {
+    const std::string wav = folder_ + "/long.wav";
+    ASSERT_TRUE(WriteWav(wav, 44100, 2, 44100 * 60, Ramp));
+    for (int i = 0; i < 5; ++i) {
+        const int s = KitStreamSound({wav});
+        KitPlaySound(s, kKitPlayLoop, 0);
+        fake_frame_side::AdvanceFrames(1);
+        KitFreeSound(s);
+    }
+    const int last = KitStreamSound({wav});
+    EXPECT_EQ(KitSoundLoadStatus(last, nullptr), 1);
+    EXPECT_EQ(KitSoundLength(last), 60000);
 }
 
 TEST_F(SoundTest, PositionFollowsTheVirtualClockAtTheFilesOwnRate) {

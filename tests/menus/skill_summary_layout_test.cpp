@@ -1,6 +1,7 @@
 // Sums, tiers, the digit layout of the total and the scrolling of the skill summary.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,50 @@ TEST(SkillSummary, ScrollPausesAndLimits) {
     EXPECT_EQ(UpdateSkillScroll(state, true, false, false, 40, 0), 200);
     EXPECT_EQ(state.listShown, 1);
     EXPECT_EQ(state.scroll, 0);
+}
+
+TEST(SkillSummary, PagesMoveTwentyFiveRanksWithinTheList) {
+    const struct {
+        int scroll, direction, count, want;
+    } cases[] = {{0, 1, 100, 25}, {25, 1, 100, 50}, {70, 1, 100, 75}, {75, 1, 100, 75}, {10, -1, 100, 0},
+                 {60, -1, 100, 35}, {0, 1, 25, 0}, {0, 1, 10, 0}, {0, -1, 0, 0}};
+    for (const auto& c : cases) {
+        SkillScroll state;
+        state.scroll = c.scroll;
+        PageSkillScroll(state, c.direction, c.count, 3);
+        EXPECT_EQ(state.scroll, c.want) << c.scroll << " " << c.direction << " " << c.count;
+    }
+}
+
+// The rows made once at the opening give, rank by rank, what walking every song for each rank
+// gives (the walk the screen did every frame before).
+TEST(SkillSummary, RowsByRankAgreeWithTheWalkOverEverySong) {
+    std::vector<SkillSong> songs;
+    uint32_t seed = 12345;
+    auto next = [&seed]() { return seed = seed * 1103515245u + 12345u; };
+    for (int i = 0; i < 300; ++i) {
+        const bool old = next() % 3 == 0;
+        const int32_t best = next() % 4 == 0 ? 0 : static_cast<int32_t>(next() % 9000 + 1);
+        songs.push_back({best, 0, old});
+    }
+    // Ranks as the skill table gives them: by best, descending, scan order among equals, per list.
+    for (const bool old : {false, true}) {
+        std::vector<int> order;
+        for (int i = 0; i < static_cast<int>(songs.size()); ++i)
+            if (songs[i].old == old) order.push_back(i);
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return songs[a].best > songs[b].best; });
+        for (size_t r = 0; r < order.size(); ++r) songs[order[r]].rank = static_cast<int32_t>(r);
+    }
+    for (const bool old : {false, true}) {
+        const std::vector<int> rows = SkillRowsByRank(songs, old);
+        for (int rank = 0; rank < 300; ++rank) {
+            int walked = -1;
+            for (int i = 0; i < static_cast<int>(songs.size()); ++i) {
+                if (songs[i].best >= 1 && songs[i].old == old && songs[i].rank == rank) walked = i;
+            }
+            EXPECT_EQ(rank < static_cast<int>(rows.size()) ? rows[rank] : -1, walked) << "rank " << rank;
+        }
+    }
 }
 
 }  // namespace

@@ -194,6 +194,47 @@ TEST(Preview, FadesInToSixty) {
     for (const auto& c : cases) EXPECT_EQ(PreviewVolume(c[0]), c[1]) << c[0];
 }
 
+// The preview is decoded while the list rests and starts once its start point is decoded; the
+// fade-in counts from that start, not from the request.
+TEST(Preview, StepsFromRestRequestAndDecoding) {
+    using S = PreviewStep;
+    const struct {
+        int32_t rest;
+        bool requested, same, started;
+        int status;
+        int32_t decoded;
+        S want;
+    } cases[] = {
+        {0, false, false, false, 0, 0, S::kNone},         // moving: nothing asked yet
+        {300, false, false, false, 0, 0, S::kNone},
+        {301, false, false, false, 0, 0, S::kRequest},    // resting: decoding starts early
+        {800, true, true, false, 0, 0, S::kNone},         // decoding in the background
+        {800, true, false, false, 0, 0, S::kDrop},        // the cursor went to another song
+        {1500, true, true, false, 1, 60000, S::kNone},    // not due before the 1.5 s rest
+        {1501, true, true, false, 0, 5499, S::kNone},     // due, start point not decoded far enough
+        {1501, true, true, false, 0, 5500, S::kStart},
+        {1501, true, true, false, 1, 3000, S::kStart},    // a song shorter than its start point
+        {1501, true, true, false, -1, 0, S::kStart},      // nothing to play: tried once
+        {1501, false, false, false, 0, 0, S::kRequest},   // back from the option screen at once
+        {2000, true, true, true, 1, 60000, S::kNone},     // playing
+        {0, true, true, true, 1, 60000, S::kStop},        // moved: stopped, the decoding kept
+        {100, true, true, false, 1, 60000, S::kNone},
+        {2000, true, false, true, 1, 60000, S::kDrop},
+    };
+    for (const auto& c : cases) {
+        PreviewFacts f;
+        f.restMs = c.rest;
+        f.requested = c.requested;
+        f.sameSong = c.same;
+        f.started = c.started;
+        f.loadStatus = c.status;
+        f.decodedMs = c.decoded;
+        f.startMs = 5000;
+        EXPECT_EQ(NextPreviewStep(f), c.want) << "rest " << c.rest << " requested " << c.requested << " same "
+                                              << c.same << " started " << c.started << " status " << c.status;
+    }
+}
+
 TEST(Radar, AxisPointsAndGrowth) {
     const struct {
         int axis, value, x, y;

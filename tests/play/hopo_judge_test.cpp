@@ -37,6 +37,8 @@ TEST(HopoJudge, ARunOfHammerOnsAndPullOffsAfterOnePick) {
                             {520, R, 0, 0, kNoteHopo}}));
     f.At(500, Hold(R, 1));
     f.At(505, Hold(R | G));       // hammer-on, R still held below
+    EXPECT_EQ(f.state.hitMs[kLaneG], f.clock);
+    EXPECT_EQ(f.state.hitMs[kLaneR], f.clock - 17);   // the anchor does not light up again
     f.At(510, Hold(R | G | B));
     f.At(515, Hold(R | G));       // pull-off to G
     f.At(520, Hold(R));           // pull-off to R

@@ -429,6 +429,9 @@ TEST(PlayScreen, StageFailureEndsThePlayWithoutARecord) {
         EXPECT_NE(run.output.find(c.ending), std::string::npos) << run.output;
         EXPECT_TRUE(ResultLines(run.output).empty()) << run.output;
         EXPECT_FALSE(sh::Exists(SongFolder(root) + "NovG.ski"));
+        // The failed play is in the play history all the same, without a clear (and with AUTO 0).
+        const std::string history = sh::ReadText(root + "/conf/history.txt");
+        EXPECT_NE(history.find("\t0\t0\tPlektora%20Classics/Circuit%20Breaker\r\n"), std::string::npos) << history;
         if (c.risky == 1) {
             int clock = -1;
             const size_t at = run.output.find(c.ending);
