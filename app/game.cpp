@@ -2,12 +2,12 @@
 #include "app/game.h"
 
 #include "app/direct_play.h"
+#include "app/start_up.h"
 #include "classic/classic_screens.h"
 #include "gamestate/game_records.h"
 #include "kit/audio_capture.h"
 #include "kit/files.h"
 #include "kit/kit.h"
-#include "library/library_scan_screen.h"
 #include "library/play_history.h"
 #include "library/skill_summary.h"
 #include "menus/menu_aliases.h"
@@ -23,8 +23,6 @@
 #include <memory>
 
 namespace {
-
-constexpr const char* kPrivateFontFile = "KD/cinecaption227.ttf";
 
 void LoadSharedSounds(SharedSounds& sounds) {
     sounds.SoundCancel = LoadSoundMemBase("sound/cancel.mp3", 3, -1);

@@ -1,20 +1,13 @@
-// The start-up scan with its five progress frames. The scan itself is library/song_scan.h; this
-// file draws, waits and calls the steps in their order.
+// The start-up scan's frames: five progress lines, and the conversion of dropped song folders. The
+// scan itself is library/song_scan.h.
 #include "library/library_scan_screen.h"
 
 #include <array>
 #include <string>
 
-#include "import/import_command.h"
 #include "kit/kit.h"
-#include "library/skill_table.h"
-#include "library/song_scan.h"
-#include "menus/settings.h"
-#include "update/version_check.h"
 
 namespace {
-
-constexpr const char* kPrivateFontFile = "KD/cinecaption227.ttf";
 
 struct ProgressLine {
     int y;
@@ -28,8 +21,9 @@ constexpr std::array<ProgressLine, 5> kProgressLines = {{
     {70, "完了"},
 }};
 
-// Frame k shows lines 1 ... k.
-void DrawProgressFrame(int frame) {
+}  // namespace
+
+void DrawScanProgress(int frame) {
     KitClearScreen();
     const uint32_t white = KitColor(255, 255, 255);
     for (int line = 0; line < frame && line < static_cast<int>(kProgressLines.size()); ++line)
@@ -37,33 +31,14 @@ void DrawProgressFrame(int frame) {
     KitPresent();
 }
 
-// Community song folders dropped into data/ are converted after the scan has found them.
-void DrawImportFrame(int done, int total) {
+void DrawImportProgress(int done, int total) {
     KitClearScreen();
     const std::string line = "曲データを変換しています... " + std::to_string(done) + "/" + std::to_string(total);
     KitDrawText(5, 10, line.c_str(), KitColor(255, 255, 255), 0);
     KitPresent();
 }
 
-}  // namespace
-
-void RunLibraryScan(GameRecords& game) {
-    const ScanProgress progress{DrawProgressFrame, [](int ms) { KitWait(ms); }};
-    ScanCounts counts;
-    game.library = ScanSongLibraryWith(".", progress, ScanOptions{}, &counts);
-    // The scan's own listing tells whether community song folders were dropped into data/: a
-    // start-up without any lists the song folders only once. They are converted, then read again.
-    if (counts.droppedSongFolders > 0) {
-        ImportDroppedSongs(".", DrawImportFrame);
-        game.library = ScanSongLibrary(".");
-    }
-    game.bindings = LoadBindings();
-    game.setFile = LoadSetFile();
-    KitRegisterFontFile(kPrivateFontFile);
-    BuildSkillTable(game.library, game.setFile.newVer);
-    DrawProgressFrame(4);
-    game.version.server = LoadUpdateConf(".");
-    game.version.VersionCheckResult = CheckVersion(game.version);
-    DrawProgressFrame(5);
-    KitWait(100);
+SongLibrary ScanLibraryWithProgress(ScanCounts& counts) {
+    const ScanProgress progress{DrawScanProgress, [](int ms) { KitWait(ms); }};
+    return ScanSongLibraryWith(".", progress, ScanOptions{}, &counts);
 }
