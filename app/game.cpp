@@ -8,6 +8,7 @@
 #include "kit/audio_capture.h"
 #include "kit/files.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "library/play_history.h"
 #include "library/skill_summary.h"
 #include "menus/menu_aliases.h"
@@ -20,6 +21,7 @@
 #include "tools/delay_config.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -31,6 +33,17 @@ void LoadSharedSounds(SharedSounds& sounds) {
     sounds.SoundDecide = LoadSoundMemBase("sound/decidefund.wav", 3, -1);
     KitSetSoundVolume(sounds.SoundAff, 100);
     KitSetSoundVolume(sounds.SoundAffLong, 70);
+}
+
+// The language before the first text is drawn: the player's choice in conf/set.conf, else (no
+// choice yet) the system locale.
+void ChooseStartLanguage() {
+    const auto text = ReadWholeFile("conf/set.conf", 1u << 20);
+    const SetFile set = ParseSetFileText(text ? &*text : nullptr);
+    Language language = Language::kJapanese;
+    if (!ParseLanguageCode(set.language, language))
+        language = LanguageFromLocale(std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG"));
+    UseLanguage(language, kLocaleDir);
 }
 
 void ShowLoadingPause() {
@@ -102,6 +115,7 @@ int RunGame(const CommandLine& commandLine) {
     RemoveStaleTempFilesBelow("delay_output_img");
     bool settingsOpened = false;
     game->settings = LoadSettings(&settingsOpened);
+    ChooseStartLanguage();
     KitConfigure(commandLine.kit);
     KitCaptureAudio(commandLine.captureAudio);
     if (settingsOpened && game->settings.FULLSCREEN == 1) ChangeWindowMode(1);

@@ -4,6 +4,7 @@
 #include <limits>
 #include <new>
 
+#include "lang/tr.h"
 #include "play/chart_load.h"
 #include "play/chart_parse.h"
 
@@ -16,7 +17,7 @@ constexpr int32_t kTextsNamingTheFile = 2;
 // long run of skipped characters costs nothing.
 constexpr uint64_t kNoSizeLimit = std::numeric_limits<uint64_t>::max();
 // Running out of memory while the chart's tables are laid out.
-constexpr const char* kMessageNoMemory = "譜面データ読み込み時にメモリが確保できません。";
+constexpr const char* kMessageNoMemory = TrMark("譜面データ読み込み時にメモリが確保できません。");
 
 ClassicLoadResult Fail(std::string message) {
     ClassicLoadResult result;
@@ -41,7 +42,7 @@ ClassicLoadResult LoadClassicChartFile(const std::string& path, int32_t hiSpeedT
         if (random == 3) RedrawClassicKindsHran(chart.kinds, openPart, draw);
     } catch (const std::bad_alloc&) {
         chart = ClassicChart{};
-        return Fail(kMessageNoMemory);
+        return Fail(Tr(kMessageNoMemory));
     }
     ClassicLoadResult result;
     result.ok = true;

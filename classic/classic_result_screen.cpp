@@ -5,6 +5,7 @@
 #include "classic/classic_result.h"
 #include "classic/classic_screens.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "screens/prompts.h"
 #include "screens/waits.h"
 
@@ -53,8 +54,8 @@ void ShowClassicResult(int32_t perfect, int32_t great, int32_t good, int32_t poo
     KitDrawTextFormat(70, 417, KitColor(255, 255, 255), "SKILL   %s%5.2f%%",
                       ClassicLeadSpaces(static_cast<int64_t>(r.skillRate), 2).c_str(), r.skillRate);
     KitSetFontSize(12);
-    KitDrawText(430, 460, "Enterキーで次の画面に移ります", KitColor(255, 255, 255));
-    DrawPromptLine((std::string(kPromptConfirm) + "  次へ").c_str(), 438);
+    KitDrawText(430, 460, Tr("Enterキーで次の画面に移ります"), KitColor(255, 255, 255));
+    DrawPromptLine(TrFormat("%s  次へ", kPromptConfirm).c_str(), 438);
     KitSetFontSize(28);
     KitDrawTextFormat(70, 370, KitColor(255, 255, 255), "SCORE%s%lld", ClassicLeadSpaces(r.finalScore, 10).c_str(),
                       static_cast<long long>(r.finalScore));

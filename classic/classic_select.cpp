@@ -10,6 +10,7 @@
 #include "classic/classic_select_rules.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
 #include "menus/song_finder.h"
@@ -166,9 +167,9 @@ void DrawChartPanel(const ClassicSelectState& state, const GameRecords& game, co
 // What to press, in two lines under the chart panel (the list fills the right side).
 void DrawClassicSelectHint() {
     const std::string lines[3] = {
-        std::string(kPromptCursor) + " 選曲   " + kPromptConfirm + " 決定   " + kPromptBack + " 戻る",
-        "R パート   G 難易度   (コントローラーは R / G + ピック)",
-        "F3 検索   PgUp/PgDn ページ   Home/End 頭文字   F5 ランダム"};
+        TrFormat("%s 選曲   %s 決定   %s 戻る", kPromptCursor, kPromptConfirm, kPromptBack),
+        Tr("R パート   G 難易度   (コントローラーは R / G + ピック)"),
+        Tr("F3 検索   PgUp/PgDn ページ   Home/End 頭文字   F5 ランダム")};
     KitSetFontSize(12);
     KitSetBlend(kKitBlendAlpha, 170);
     KitDrawBox(0, 432, 346, 480, KitColor(0, 0, 0), 1);
@@ -295,7 +296,7 @@ void DrawClassicFinder(const ClassicSelectState& state, const SelectVisit& visit
         KitDrawText(355, 14, text.c_str(), KitColor(255, 255, 255));
         const int caretX = 355 + KitTextWidth(text.c_str());
         if (KitNow() % 800 < 400) KitDrawBox(caretX, 14, caretX + 1, 27, KitColor(255, 255, 255), 1);
-        const std::string count = visit.searchFound ? std::to_string(state.list.size()) + "曲" : "0曲";
+        const std::string count = visit.searchFound ? TrFormat("%zu曲", state.list.size()) : Tr("0曲");
         KitDrawText(625 - KitTextWidth(count.c_str()), 14, count.c_str(),
                     visit.searchFound ? KitColor(180, 180, 200) : KitColor(255, 80, 80));
     } else if (!state.query.empty()) {
@@ -320,7 +321,7 @@ void DrawClassicFinder(const ClassicSelectState& state, const SelectVisit& visit
 
 void ShowNoSongs(const SelectVisit& visit) {
     KitClearScreen();
-    KitDrawTextFont(5, 5, "曲データがありません。", KitColor(255, 255, 255), visit.fonts.list);
+    KitDrawTextFont(5, 5, Tr("曲データがありません。"), KitColor(255, 255, 255), visit.fonts.list);
     WaitAnyKey();
 }
 

@@ -24,17 +24,17 @@ library_readers_fuzz   library/song_scan.cpp play/chart_load.cpp import/communit
 settings_readers_fuzz  menus/settings.cpp
 adjust_timer_fuzz      play/chart_load.cpp play/chart_parse.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
 line_reader_fuzz
-kd_gvp_fuzz            tools/delay_rules.cpp play/chart_parse.cpp play/chart_load.cpp play/field_view.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
+kd_gvp_fuzz            tools/delay_rules.cpp play/chart_parse.cpp play/chart_load.cpp play/field_view.cpp play/hit_timing.cpp play/play_clock.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
 update_readers_fuzz    update/update_rules.cpp
 import_readers_fuzz    import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/note_mapping.cpp import/tempo_map.cpp import/dat_writer.cpp play/chart_parse.cpp play/chart_load.cpp import/community_play.cpp
 community_play_fuzz    import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
 classic_chart_fuzz     classic/classic_chart.cpp classic/classic_judge.cpp classic/classic_result.cpp play/chart_parse.cpp play/chart_load.cpp play/play_clock.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
 update_archive_fuzz    update/update_files.cpp update/update_rules.cpp pkg:minizip
-song_folder_fuzz       library/song_scan.cpp library/song_scan_parallel.cpp kit/plain_file_batch.cpp library/records.cpp library/chart_statistics.cpp play/chart_load.cpp play/chart_parse.cpp play/lane_shuffle.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp pkg:liburing
+song_folder_fuzz       library/song_scan.cpp library/song_scan_parallel.cpp kit/plain_file_batch.cpp library/records.cpp library/skill_table.cpp library/chart_statistics.cpp play/chart_load.cpp play/chart_parse.cpp play/lane_shuffle.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp pkg:liburing
 media_decode_fuzz      kit/media_decode.cpp kit/media_picture.cpp pkg:sdl2 pkg:SDL2_image pkg:libavformat pkg:libavcodec pkg:libavutil pkg:libswresample pkg:libswscale
 '
-# Sources every target links: files and text encoding.
-common="kit/files.cpp kit/text_encoding.cpp"
+# Sources every target links: files, text encoding and the translation of messages.
+common="kit/files.cpp kit/text_encoding.cpp lang/language.cpp lang/tr.cpp"
 
 cxx=${CLANGXX:-clang++}
 command -v ccache > /dev/null 2>&1 && cxx="ccache $cxx"

@@ -91,6 +91,7 @@ void ResizeBackBuffer(int width, int height);
 void ResetDrawState();
 
 bool IsHeadless();
+int64_t PresentedFrames();   // frames presented so far (the frame being drawn, as scripts count them)
 int32_t NowMs();   // the kit's clock (headless: the virtual clock)
 // Reads the window's and the joypad's events and applies them, with the ones read earlier, to the
 // input state in order (headless: only the window's own events; input comes from the script).

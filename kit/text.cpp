@@ -9,8 +9,10 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <list>
 #include <map>
+#include <set>
 #include <unordered_map>
 
 #include "kit/files.h"
@@ -319,6 +321,29 @@ const FontSpec* FindFont(int font) {
     return &t.fonts[size_t(font - 1)];
 }
 
+// PLEKTORA_LOG_TEXT=1: every text drawn is reported on stderr as "text: FRAME X1 Y1 X2 Y2 TEXT"
+// (the frame it is drawn for, the drawn rectangle with its edge; line ends as " | "), so tests can
+// measure texts against the boxes they belong in. A text standing in one place is reported once a
+// second, not every frame; a run reports at most 20000 lines.
+void LogDrawnText(int x1, int y1, int x2, int y2, const char* text) {
+    static const bool enabled = [] {
+        const char* value = std::getenv("PLEKTORA_LOG_TEXT");
+        return value != nullptr && std::string(value) == "1";
+    }();
+    if (!enabled) return;
+    static std::set<std::string> reported;
+    if (reported.size() >= 20000) return;
+    std::string line = std::to_string(x1) + " " + std::to_string(y1) + " " + std::to_string(x2) + " " +
+                       std::to_string(y2) + " ";
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '\n') line += " | ";
+        else if (*c != '\r') line += *c;
+    }
+    const int64_t frame = PresentedFrames();
+    if (!reported.insert(std::to_string(frame / 60) + " " + line).second) return;
+    std::fprintf(stderr, "text: %lld %s\n", static_cast<long long>(frame), line.c_str());
+}
+
 void DrawRendered(int x, int y, double scaleX, double scaleY, const FontSpec* spec, const char* text, uint32_t colour,
                   uint32_t edgeColour) {
     if (spec == nullptr || text == nullptr) return;
@@ -337,6 +362,7 @@ void DrawRendered(int x, int y, double scaleX, double scaleY, const FontSpec* sp
     const int x2 = x1 + int(v.width * scaleX + 0.5), y2 = y1 + int(v.height * scaleY + 0.5);
     const bool scaled = scaleX != 1.0 || scaleY != 1.0;
     Blit(DrawTarget(), v, 0, 0, v.width, v.height, x1, y1, x2, y2, rule, CurrentDrawState(), false, scaled);
+    LogDrawnText(x1, y1, x2, y2, text);
 }
 
 int Width(const FontSpec* spec, const char* text) {

@@ -264,6 +264,12 @@ void WaitForRefresh() {
     WaitReading(due);
 }
 
+}  // namespace
+
+int64_t PresentedFrames() { return W().frames; }
+
+namespace {
+
 // One presented frame: capture, show, move the clock, then apply the next frame's script lines.
 void FrameStep(bool show) {
     WindowState& s = W();

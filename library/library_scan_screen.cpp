@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "lang/tr.h"
 
 namespace {
 
@@ -14,11 +15,11 @@ struct ProgressLine {
     const char* text;
 };
 constexpr std::array<ProgressLine, 5> kProgressLines = {{
-    {10, "曲情報を読み込んでいます..."},
-    {25, "曲データを取得中..."},
-    {40, "スキル情報を取得中..."},
-    {55, "バージョン情報を取得中..."},
-    {70, "完了"},
+    {10, TrMark("曲情報を読み込んでいます...")},
+    {25, TrMark("曲データを取得中...")},
+    {40, TrMark("スキル情報を取得中...")},
+    {55, TrMark("バージョン情報を取得中...")},
+    {70, TrMark("完了")},
 }};
 
 }  // namespace
@@ -27,13 +28,13 @@ void DrawScanProgress(int frame) {
     KitClearScreen();
     const uint32_t white = KitColor(255, 255, 255);
     for (int line = 0; line < frame && line < static_cast<int>(kProgressLines.size()); ++line)
-        KitDrawText(5, kProgressLines[line].y, kProgressLines[line].text, white, 0);
+        KitDrawText(5, kProgressLines[line].y, Tr(kProgressLines[line].text), white, 0);
     KitPresent();
 }
 
 void DrawImportProgress(int done, int total) {
     KitClearScreen();
-    const std::string line = "曲データを変換しています... " + std::to_string(done) + "/" + std::to_string(total);
+    const std::string line = TrFormat("曲データを変換しています... %d/%d", done, total);
     KitDrawText(5, 10, line.c_str(), KitColor(255, 255, 255), 0);
     KitPresent();
 }

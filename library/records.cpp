@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "kit/files.h"
+#include "library/skill_table.h"
 #include "library/song_scan.h"
 #include "play/chart.h"
 
@@ -19,6 +20,8 @@ bool InLibrary(const SongLibrary& library, int categoryIndex, int songIndex, int
            IsFiveButtonChart(chartCode);
 }
 
+}  // namespace
+
 // Rate in per cent -> hundredths exactly as the file writes it ("%5.2f", rounded), so the song
 // select shows the number the result screen showed and the next start reads back.
 int32_t RateHundredthsAsWritten(double rate) {
@@ -31,8 +34,6 @@ int32_t RateHundredthsAsWritten(double rate) {
         if (*c >= '0' && *c <= '9') hundredths = hundredths * 10 + (*c - '0');
     return static_cast<int32_t>(std::min<int64_t>(hundredths, 2147483647));
 }
-
-}  // namespace
 
 std::string FormatRecordFile(const RecordFileContents& r) {
     char buffer[512];
@@ -102,4 +103,12 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
     if (!storedBetter) record.rate = RateHundredthsAsWritten(input.rate);
     return WriteFileAtomic(path, FormatRecordFile(out)) ? RecordWriteOutcome::kWritten
                                                         : RecordWriteOutcome::kWriteFailed;
+}
+
+RecordWriteOutcome StoreResultRecord(SongLibrary& library, const RecordWriteInput& input, const std::string& newVer,
+                                     const std::string& root) {
+    const RecordWriteOutcome outcome = RecordWriter(library, input, root);
+    // The library's rate may change even when the file cannot be written: rebuild in every case.
+    BuildSkillTable(library, newVer);
+    return outcome;
 }

@@ -41,9 +41,17 @@ std::string FormatRecordFile(const RecordFileContents& record);
 std::string RecordFilePath(const SongLibrary& library, int categoryIndex, int songIndex, int chartCode,
                            const std::string& root = "");
 
+// The rate in hundredths as the record file stores it ("%5.2f", rounded): what the library keeps
+// and the skill table counts.
+int32_t RateHundredthsAsWritten(double rate);
+
 enum class RecordWriteOutcome { kSkipped, kWritten, kWriteFailed };
 
 // Updates the chart's record file under root and the library's ChartRecord (rate). A stored
 // better record is written back whole; a stored full combo is never lost. The file is replaced
 // through a temporary file, so a failed write leaves the old record whole.
 RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& input, const std::string& root = "");
+// The record writer, then the skill table rebuilt from the library's records (newVer as at
+// start-up), so the skill summary and the name plate count a record from the moment it is stored.
+RecordWriteOutcome StoreResultRecord(SongLibrary& library, const RecordWriteInput& input, const std::string& newVer,
+                                     const std::string& root = "");

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "library/records.h"
+#include "library/skill_table.h"
 #include "play/result_numbers.h"
 #include "screens/prompts.h"
 #include "screens/waits.h"
@@ -167,7 +169,7 @@ void DrawPanel(const ResultPanel& panel, int counter, const GameRecords& game, c
     } else {
         KitDrawTextFontFormat(px + 255, py + 32, text, fonts.rate, "%s%5.2f%%", Spaces(RateLeadingSpaces(n.rate)).c_str(),
                               n.rate);
-        KitDrawTextFontFormat(px + 368, py + 32, text, fonts.small, "%5.2f", panel.level / 500.0 * n.rate);
+        KitDrawTextFontFormat(px + 368, py + 32, text, fonts.small, "%5.2f", ResultSkillValue(n.rate, panel.level) / 100.0);
     }
     KitDrawTextFontFormat(px + 550, py + 15, KitColor(160, 160, 160), fonts.small, "%5.2f", panel.level / 100.0);
     const double stored = panel.record->rate / 100.0;
@@ -177,8 +179,9 @@ void DrawPanel(const ResultPanel& panel, int counter, const GameRecords& game, c
         if (panel.newRecord) {
             const uint32_t orange = KitColor(250, 160, 48);
             KitDrawTextFont(px + 222, py + 46, "NEW RECORD", orange, fonts.count);
-            KitDrawTextFontFormat(px + 322, py + 47, orange, fonts.count, "NEW    %5.2fUP",
-                                  panel.level * (n.rate - stored) / 500.0);
+            // The gain between the two skill values as the skill table counts them.
+            const int32_t gain = ResultSkillValue(n.rate, panel.level) - SkillValue(panel.record->rate, panel.level);
+            KitDrawTextFontFormat(px + 322, py + 47, orange, fonts.count, "NEW    %5.2fUP", gain / 100.0);
             KitDrawTextFontFormat(px + 222, py + 58, text, fonts.countEdged, "+ %5.2f%%UP!", n.rate - stored);
         } else {
             KitDrawTextFontFormat(px + 222, py + 58, text, fonts.countEdged, "- %5.2f%%", stored - n.rate);
@@ -237,8 +240,9 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
 
     for (int i = 0; i < panelCount; ++i) {
         const ResultPanel& p = panels[i];
-        KitDebugPrint("result: player %d auto %d score %d rate %.2f frame %lld", p.player, p.autoValue, p.numbers.score,
-                      p.numbers.rate, static_cast<long long>(KitFrameNumber()));
+        KitDebugPrint("result: player %d auto %d score %d rate %.2f frame %lld skill %.2f", p.player, p.autoValue,
+                      p.numbers.score, p.numbers.rate, static_cast<long long>(KitFrameNumber()),
+                      ResultSkillValue(p.numbers.rate, p.level) / 100.0);
     }
     // Every frame that shows the panels at counter 99 compares with the record first, the fade's
     // too (Enter may already be down when the counter reaches 99).
@@ -259,7 +263,7 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
         UpdateTimingPanel(timingPanel, game.settings, game.bindings);
         KitClearScreen();
         drawPanels(counter);
-        if (counter == 99) DrawPromptLine((std::string(kPromptConfirm) + "  次へ").c_str());
+        if (counter == 99) DrawPromptLine(TrFormat("%s  次へ", kPromptConfirm).c_str());
         KitPresent();
     }
     const int32_t fadeStart = KitNow();
@@ -274,7 +278,8 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
         KitSetBlend(kKitBlendNone, 255);
         KitPresent();
     }
-    for (int i = 0; i < panelCount; ++i) RecordWriter(game.library, WriteInputOf(panels[i], game.settings));
+    for (int i = 0; i < panelCount; ++i)
+        StoreResultRecord(game.library, WriteInputOf(panels[i], game.settings), game.setFile.newVer);
     EndTimingPanel(timingPanel);
     KitFreeFont(fonts.count);
     KitFreeFont(fonts.countEdged);

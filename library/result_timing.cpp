@@ -52,7 +52,9 @@ TimingPanel StartTimingPanel(const ResultTiming& timing, const Settings& setting
     p.goodMs = WindowMs(windows.good, timing.hiSpeedTenths, timing.mspeed);
     p.histogram = MakeTimingHistogram(timing.offsetsMs, WindowMs(windows.poor, timing.hiSpeedTenths, timing.mspeed));
     p.timingBefore = settings.TIMING;
-    p.timingOffered = TimingForMean(settings.TIMING, p.summary.meanMs);
+    const TimingOffer offer = OfferTimingForMean(settings.TIMING, p.summary.meanMs, timing.hiSpeedTenths, timing.mspeed);
+    p.timingOffered = offer.timingMs;
+    p.meanAfterMs = offer.meanAfterMs;
     p.applyKeyWasDown = true;   // a key held from the play does not count
     p.font = CreateFontToHandle(nullptr, 13, -1, 3, 1);
     return p;
@@ -118,12 +120,13 @@ void DrawTimingPanel(const TimingPanel& p) {
     std::string offer;
     uint32_t offerColour = KitColor(255, 230, 120);
     if (p.applied == 1) {
-        offer = Format("TIMING %.0f ms: applied and saved", p.timingOffered);
+        offer = Format("TIMING %.0f ms: applied and saved (mean %+.1f ms)", p.timingOffered, p.meanAfterMs);
     } else if (p.applied == -1) {
         offer = Format("TIMING %.0f ms: applied, but conf/seq.conf could not be written", p.timingOffered);
         offerColour = KitColor(255, 120, 120);
     } else if (p.summary.count > 0 && p.timingOffered != p.timingBefore) {
-        offer = Format("TIMING %.0f \u2192 %.0f ms: press T / SELECT to apply", p.timingBefore, p.timingOffered);
+        offer = Format("TIMING %.0f \u2192 %.0f ms gives mean %+.1f ms: press T / SELECT to apply", p.timingBefore,
+                       p.timingOffered, p.meanAfterMs);
     } else if (p.summary.count > 0) {
         offer = Format("TIMING %.0f ms fits your timing", p.timingBefore);
         offerColour = white;

@@ -1,6 +1,6 @@
 // The timing panel of the five-button result screen: the histogram of the play's pick offsets
-// with the PERFECT, GREAT and GOOD bands, their mean and spread, and the offer to move TIMING by
-// the mean (T or SELECT applies it and writes conf/seq.conf). Shown in the lower half of the
+// with the PERFECT, GREAT and GOOD bands, their mean and spread, and the offer of the TIMING that
+// centres them best (T or SELECT applies it and writes conf/seq.conf). Shown in the lower half of the
 // screen when the player played alone and picked by hand.
 #pragma once
 
@@ -24,7 +24,8 @@ struct TimingPanel {
     TimingHistogram histogram;
     double perfectMs = 0, greatMs = 0, goodMs = 0;   // half-widths of the bands
     int32_t timingBefore = 0;
-    int32_t timingOffered = 0;
+    int32_t timingOffered = 0;  // the TIMING whose whole-pixel effect brings the mean nearest to 0
+    double meanAfterMs = 0;     // the mean the same picks give under it
     int32_t applied = 0;        // 0 not yet, 1 applied and saved, -1 applied but the file could not be written
     bool applyKeyWasDown = true;
     int font = -1;

@@ -7,6 +7,7 @@
 
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
+#include "lang/tr.h"
 #include "library/skill_colours.h"
 #include "library/skill_summary_layout.h"
 #include "screens/prompts.h"
@@ -102,8 +103,8 @@ void RunSkillSummary(SongLibrary& library) {
     SkillScroll scroll;
     // Opens on the list that has songs: NEW is empty when only old songs were played.
     scroll.listShown = SkillOpeningList(sums.newCount, sums.oldCount);
-    const std::string hint = std::string(kPromptSides) + " NEW / OLD  " + kPromptCursor + " スクロール  PgUp/PgDn ページ  " +
-                             kPromptBack + " 戻る";
+    const std::string hint =
+        TrFormat("%s NEW / OLD  %s スクロール  PgUp/PgDn ページ  %s 戻る", Tr(kPromptSides), kPromptCursor, kPromptBack);
     bool pageKeyWasDown = true;   // a page moves on a fresh press
 
     while (KitPumpMessages() == 0) {

@@ -6,10 +6,16 @@
 #include <limits>
 #include <vector>
 
+#include "library/records.h"
+
 int32_t SkillValue(int32_t rateHundredths, int32_t levelHundredths) {
     const int64_t value = static_cast<int64_t>(rateHundredths) * levelHundredths / 500;
     return static_cast<int32_t>(
         std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int32_t ResultSkillValue(double ratePercent, int32_t levelHundredths) {
+    return SkillValue(RateHundredthsAsWritten(ratePercent), levelHundredths);
 }
 
 void BuildSkillTable(SongLibrary& library, const std::string& newVer) {

@@ -2,6 +2,7 @@
 #include "menus/option_rules.h"
 
 #include "kit/text_encoding.h"
+#include "lang/tr.h"
 
 #include <cstdio>
 
@@ -25,44 +26,44 @@ const std::array<ItemTable, kOptionItemCount>& Items() {
     static const std::array<ItemTable, kOptionItemCount> items = [] {
         std::array<ItemTable, kOptionItemCount> t{};
         for (ItemTable& item : t) item = {0, 0, {}, "%d", {}};
-        t[0] = {21, 5, {}, "", {"ハイスピードを設定します", ""}};
-        t[1] = {5, 0, {"OFF", "HID", "SUD", "HID+SUD", "STEALTH"}, "", {"ヒドゥンとサドゥンを設定します(3Buttonのみ)", ""}};
-        t[2] = {3, 0, {"OFF", "HALF", "FULL"}, "", {"ダークを設定します", ""}};
-        t[3] = {2, 0, kOffOn, "", {"リバースを設定します", ""}};
-        t[4] = {4, 0, {"TYPE-A", "TYPE-B", "TYPE-C", "OFF"}, "", {"判定位置を設定します", ""}};
-        t[5] = {2, 0, kOnOff, "", {"コンボの表示非表示を設定します", ""}};
+        t[0] = {21, 5, {}, "", {TrMark("ハイスピードを設定します"), ""}};
+        t[1] = {5, 0, {"OFF", "HID", "SUD", "HID+SUD", "STEALTH"}, "", {TrMark("ヒドゥンとサドゥンを設定します(3Buttonのみ)"), ""}};
+        t[2] = {3, 0, {"OFF", "HALF", "FULL"}, "", {TrMark("ダークを設定します"), ""}};
+        t[3] = {2, 0, kOffOn, "", {TrMark("リバースを設定します"), ""}};
+        t[4] = {4, 0, {"TYPE-A", "TYPE-B", "TYPE-C", "OFF"}, "", {TrMark("判定位置を設定します"), ""}};
+        t[5] = {2, 0, kOnOff, "", {TrMark("コンボの表示非表示を設定します"), ""}};
         t[6] = {11, 0, {"OFF", "10%", "20%", "30%", "40%", "50%", "60%", "70%", "80%", "90%", "100%"}, "",
-                {"シャッターを設定します(未実装)", ""}};
-        t[7] = {10, 0, {"OFF", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "", {"リスキーを設定します", ""}};
-        t[8] = {5, 0, {"OFF", "RAN", "SRAN", "HRAN", "SRAN+"}, "", {"ランダムを設定します", "SRAN+は補正なしSRAN仕様"}};
-        t[9] = {2, 0, kOffOn, "", {"右利き左利きを設定します", ""}};
-        t[10] = {5, 0, {"OFF", "NECK", "PICK", "NECK+PICK", "WAILLING"}, "", {"オートを設定します", "5Buttonのみ"}};
-        t[11] = {100, 0, {}, "%d", {"判定線の位置を調整します", "5BUTTONのみ"}};
-        t[12] = {100, 0, {}, "%d", {"INSIDEシャッターを設定します", "5BUTTONのみ,黒シャッター,Maxですべて非表示"}};
-        t[13] = {100, 0, {}, "%d", {"OUTSIDEシャッターを設定します", "5BUTTONのみ,黒シャッター,Maxですべて非表示"}};
-        t[14] = {201, 1, {}, "%d", {"曲のスピードを変更します", "再生周波数が44.1kHzの曲のみ"}};
+                {TrMark("シャッターを設定します(未実装)"), ""}};
+        t[7] = {10, 0, {"OFF", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, "", {TrMark("リスキーを設定します"), ""}};
+        t[8] = {5, 0, {"OFF", "RAN", "SRAN", "HRAN", "SRAN+"}, "", {TrMark("ランダムを設定します"), TrMark("SRAN+は補正なしSRAN仕様")}};
+        t[9] = {2, 0, kOffOn, "", {TrMark("右利き左利きを設定します"), ""}};
+        t[10] = {5, 0, {"OFF", "NECK", "PICK", "NECK+PICK", "WAILLING"}, "", {TrMark("オートを設定します"), TrMark("5Buttonのみ")}};
+        t[11] = {100, 0, {}, "%d", {TrMark("判定線の位置を調整します"), TrMark("5BUTTONのみ")}};
+        t[12] = {100, 0, {}, "%d", {TrMark("INSIDEシャッターを設定します"), TrMark("5BUTTONのみ,黒シャッター,Maxですべて非表示")}};
+        t[13] = {100, 0, {}, "%d", {TrMark("OUTSIDEシャッターを設定します"), TrMark("5BUTTONのみ,黒シャッター,Maxですべて非表示")}};
+        t[14] = {201, 1, {}, "%d", {TrMark("曲のスピードを変更します"), TrMark("再生周波数が44.1kHzの曲のみ")}};
         t[15] = {5, 0, {"NORMAL", "ADJUST", "ADJUST+EFFECT", "OUTPUT_MSCORE", "OUTPUT_DELAY_SCORE"}, "",
-                 {"ADJUSTにすると曲と譜面の調整ができます", "MSCOREで通常譜面、DELAY_SCOREで遅延情報付き譜面を出力します"}};
-        t[16] = {3, 0, {"OFF", "ON(全画面)", "ON(小画面)"}, "", {"ムービーを再生するか設定します", "(高い処理能力が必要です)"}};
-        t[17] = {2, 0, kOnOff, "", {"OFFで曲終了までプレイできます。", "但し、ゲージがなくなった場合記録はつきません"}};
-        t[18] = {2, 0, {"ON(推奨)", "OFF"}, "", {"フルスクリーンで表示するかどうかを選びます", "反映はソフトの再起動後"}};
-        t[19] = {1000, 0, {}, "%d", {"コントローラと画面の遅延を設定します", "DelayConfigでの変更を推奨"}};
-        t[20] = {1000, 0, {}, "%d", {"音と画面の遅延を設定します", "DelayConfigで変更を推奨"}};
-        t[21] = {2, 0, {"MUSIC(通常)", "M_SCORE"}, "", {"同期方法を選択します", "譜面に曲を同期する場合はMUSIC,逆はM_SCORE"}};
-        t[22] = {100, 1, {}, "%d", {"同期間隔を指定します。推奨は30。1単位=約17ms", ""}};
-        t[23] = {2, 0, kOnOff, "", {"ワイリングエフェクトを設定します。", ""}};
+                 {TrMark("ADJUSTにすると曲と譜面の調整ができます"), TrMark("MSCOREで通常譜面、DELAY_SCOREで遅延情報付き譜面を出力します")}};
+        t[16] = {3, 0, {"OFF", TrMark("ON(全画面)"), TrMark("ON(小画面)")}, "", {TrMark("ムービーを再生するか設定します"), TrMark("(高い処理能力が必要です)")}};
+        t[17] = {2, 0, kOnOff, "", {TrMark("OFFで曲終了までプレイできます。"), TrMark("但し、ゲージがなくなった場合記録はつきません")}};
+        t[18] = {2, 0, {TrMark("ON(推奨)"), "OFF"}, "", {TrMark("フルスクリーンで表示するかどうかを選びます"), TrMark("反映はソフトの再起動後")}};
+        t[19] = {1000, 0, {}, "%d", {TrMark("コントローラと画面の遅延を設定します"), TrMark("DelayConfigでの変更を推奨")}};
+        t[20] = {1000, 0, {}, "%d", {TrMark("音と画面の遅延を設定します"), TrMark("DelayConfigで変更を推奨")}};
+        t[21] = {2, 0, {TrMark("MUSIC(通常)"), "M_SCORE"}, "", {TrMark("同期方法を選択します"), TrMark("譜面に曲を同期する場合はMUSIC,逆はM_SCORE")}};
+        t[22] = {100, 1, {}, "%d", {TrMark("同期間隔を指定します。推奨は30。1単位=約17ms"), ""}};
+        t[23] = {2, 0, kOnOff, "", {TrMark("ワイリングエフェクトを設定します。"), ""}};
         for (int slot = kFirstBindingItem; slot <= kLastBindingItem; ++slot) {
-            t[slot] = {0, 0, {}, "", {"コントローラーの各ボタンを設定します。",
-                                      "コントローラーに依ってはWAILINGが反応しないものもあります"}};
+            t[slot] = {0, 0, {}, "", {TrMark("コントローラーの各ボタンを設定します。"),
+                                      TrMark("コントローラーに依ってはWAILINGが反応しないものもあります")}};
         }
-        t[kDelayConfigItem] = {0, 0, {}, "", {"実際のゲーム画面上で遅延の設定を行います", "(TIMING,AudioDELAYの設定)"}};
-        t[35] = {50, 0, {}, "%d ms", {"OUTPUT_DELAY_SCOREで理論値超え遅延を計算する場合", "早/遅パフェを許容する秒数(単位：ミリ秒)"}};
-        t[36] = {2, 0, kOnOff, "", {"早パフェを有効にする", "(難しい遅延の割に100点しか上がらないので、これを無視する場合)"}};
-        t[37] = {2, 0, kOnOff, "", {"遅パフェを有効にする(俗？に言うダブルブーストを有効)", "無効にしてもワイリングノートの遅パフェは無効になりません。"}};
-        t[38] = {2, 0, kOnOff, "", {"ワイリングノートの遅パフェを有効にする", ""}};
-        t[39] = {2, 0, kOffOn, "", {"ピッキングを押した瞬間の位置で判定します", "OFFで画面の更新ごとの判定(1/60秒単位)"}};
+        t[kDelayConfigItem] = {0, 0, {}, "", {TrMark("実際のゲーム画面上で遅延の設定を行います"), TrMark("(TIMING,AudioDELAYの設定)")}};
+        t[35] = {50, 0, {}, "%d ms", {TrMark("OUTPUT_DELAY_SCOREで理論値超え遅延を計算する場合"), TrMark("早/遅パフェを許容する秒数(単位：ミリ秒)")}};
+        t[36] = {2, 0, kOnOff, "", {TrMark("早パフェを有効にする"), TrMark("(難しい遅延の割に100点しか上がらないので、これを無視する場合)")}};
+        t[37] = {2, 0, kOnOff, "", {TrMark("遅パフェを有効にする(俗？に言うダブルブーストを有効)"), TrMark("無効にしてもワイリングノートの遅パフェは無効になりません。")}};
+        t[38] = {2, 0, kOnOff, "", {TrMark("ワイリングノートの遅パフェを有効にする"), ""}};
+        t[39] = {2, 0, kOffOn, "", {TrMark("ピッキングを押した瞬間の位置で判定します"), TrMark("OFFで画面の更新ごとの判定(1/60秒単位)")}};
         t[40] = {3, 0, {"OFF", "FAST/SLOW", "ms"}, "",
-                 {"判定のタイミングのずれを表示します", "FAST/SLOWはPERFECT以外で表示、msはずれをミリ秒で表示"}};
+                 {TrMark("判定のタイミングのずれを表示します"), TrMark("FAST/SLOWはPERFECT以外で表示、msはずれをミリ秒で表示")}};
         return t;
     }();
     return items;
@@ -78,6 +79,7 @@ bool PlayerNameAccepted(const std::string& utf8) {
 
 const char* OptionItemName(int item) {
     if (item == kNameItem) return "NAME";
+    if (item == kLanguageItem) return "LANGUAGE";
     if (!ValidItem(item)) return "";
     if (IsBindingItem(item)) return kFunctionNames[item - kFirstBindingItem];
     if (item == kDelayConfigItem) return "DELAYCONFIG";
@@ -169,8 +171,16 @@ std::string BindingNameText(const ButtonBinding& binding) {
 }
 
 OptionHelp OptionHelpLines(int item) {
-    if (item == kNameItem) return {"プレイヤーの名前(Shift_JISで8バイトまで)", "Enterで入力を始め、Enterで決定、Escで取り消し"};
+    if (item == kNameItem)
+        return {TrMark("プレイヤーの名前(Shift_JISで8バイトまで)"), TrMark("Enterで入力を始め、Enterで決定、Escで取り消し")};
+    if (item == kLanguageItem) return {TrMark("表示する言語を選びます(日本語/English)"), ""};
     return ValidItem(item) ? Items()[item].help : OptionHelp{};
+}
+
+const char* LanguageValueText(Language language) { return language == Language::kEnglish ? "English" : "日本語"; }
+
+Language OtherLanguage(Language language) {
+    return language == Language::kEnglish ? Language::kJapanese : Language::kEnglish;
 }
 
 const std::vector<int>& OptionPageItems(int page) {
@@ -180,7 +190,7 @@ const std::vector<int>& OptionPageItems(int page) {
         {4, 5, 11, 12, 13, 16},
         {8, 7},
         {24, 25, 26, 27, 28, 29, 30, 31, 32, 33},
-        {14, 15, 35, 36, 37, 38, 17, 18, 19, 20, 34, 21, 22, kNameItem},
+        {14, 15, 35, 36, 37, 38, 17, 18, 19, 20, 34, 21, 22, kNameItem, kLanguageItem},
     }};
     static const std::vector<int> none;
     return page >= 0 && page < kOptionPageCount ? pages[page] : none;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "lang/language.h"
 #include "menus/settings.h"
 
 // Items are the slots of seq.conf: 0..23, 35..38 and the added 39..40 settings, 24..33 the
@@ -39,6 +40,12 @@ std::string BindingNameText(const ButtonBinding& binding);
 constexpr int kNameItem = kOptionItemCount;
 constexpr int kPlayerNameMaxBytes = 8;
 bool PlayerNameAccepted(const std::string& utf8);
+
+// The language of the texts (conf/set.conf LANGUAGE), after NAME on the same page. Its two values
+// are shown in their own language, so a player who cannot read the current one still finds theirs.
+constexpr int kLanguageItem = kOptionItemCount + 1;
+const char* LanguageValueText(Language language);
+Language OtherLanguage(Language language);
 
 struct OptionHelp {
     const char* line1 = "";

@@ -8,6 +8,7 @@
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "menus/menu_aliases.h"
 #include "menus/option_rows.h"
 #include "menus/option_rules.h"
@@ -36,6 +37,7 @@ struct OptionVisit {
     OptionValues values{};
     Bindings bindings{};
     std::string name;             // the player's name, UTF-8
+    Language language = Language::kJapanese;
     std::string nameNote;         // why a typed character was refused, shown under the rows
     bool edit = false;
     int font = -1;
@@ -58,12 +60,20 @@ void LoadOptionImages() {
 
 std::string ItemValueText(const OptionVisit& visit, int item) {
     if (item == kNameItem) return visit.name.empty() ? "NONAME" : visit.name;
+    if (item == kLanguageItem) return LanguageValueText(visit.language);
     if (IsBindingItem(item)) return BindingNameText(visit.bindings[item - kFirstBindingItem]);
-    return OptionValueText(item, visit.values[item]);
+    return TrText(OptionValueText(item, visit.values[item]));
 }
 
 void DrawCentred(int centreX, int y, const std::string& text, uint32_t colour, int font) {
     KitDrawTextFont(centreX - KitTextWidthFont(text.c_str(), font) / 2, y, text.c_str(), colour, font);
+}
+
+// A text of the default font: at japaneseX as specified for the Japanese text, centred on centreX
+// for a translation, whose width differs.
+void DrawCentredDefault(int centreX, int y, const char* text, int japaneseX) {
+    const int x = CurrentLanguage() == Language::kJapanese ? japaneseX : centreX - KitTextWidth(text) / 2;
+    KitDrawText(x, y, text, KitColor(255, 255, 255));
 }
 
 // Picture boxes by place relative to the current page (-3 and 3 are the hidden places a slide
@@ -145,8 +155,8 @@ void DrawRows(const OptionVisit& visit, int page, const RowsLook& look) {
 
 void DrawHelp(const OptionVisit& visit, int item) {
     const OptionHelp help = OptionHelpLines(item);
-    DrawCentred(320, 420, help.line1, KitColor(255, 255, 255), visit.font);
-    DrawCentred(320, 440, help.line2, KitColor(255, 255, 255), visit.font);
+    DrawCentred(320, 420, Tr(help.line1), KitColor(255, 255, 255), visit.font);
+    DrawCentred(320, 440, Tr(help.line2), KitColor(255, 255, 255), visit.font);
 }
 
 int CurrentItem() { return OptionPageItems(g_memory.page)[g_memory.cursorRow[g_memory.page]]; }
@@ -190,7 +200,7 @@ void RunNameEntry(OptionVisit& visit) {
                 visit.nameNote.clear();
             } else {
                 KitSetInputText(input, accepted.c_str());
-                visit.nameNote = "Shift_JISで表せない文字は使えません";
+                visit.nameNote = Tr("Shift_JISで表せない文字は使えません");
             }
         }
         DrawOptionFrame(visit);
@@ -288,14 +298,14 @@ void CaptureBinding(OptionVisit& visit, int item) {
         KitSetBlend(kKitBlendAlpha, 220);
         KitDrawBox(210, 200, 430, 280, KitColor(0, 0, 0), 1);
         KitSetBlend(kKitBlendNone, 0);
-        KitDrawText(223, 220, "設定するボタンを入力して下さい", KitColor(255, 255, 255));
-        KitDrawText(260, 243, "Escキーでキャンセル", KitColor(255, 255, 255));
+        DrawCentredDefault(320, 220, Tr("設定するボタンを入力して下さい"), 223);
+        DrawCentredDefault(320, 243, Tr("Escキーでキャンセル"), 260);
         KitPresent();
     }
 }
 
-const char* const kLeaveChoices[3] = {"設定を保存して戻ります", "設定を保存せずに戻ります",
-                                      "設定をすべてキャンセルして戻ります"};
+const char* const kLeaveChoices[3] = {TrMark("設定を保存して戻ります"), TrMark("設定を保存せずに戻ります"),
+                                      TrMark("設定をすべてキャンセルして戻ります")};
 
 // boxX[i]: x offset of box i; alpha of the boxes.
 void DrawLeaveMenu(const OptionVisit& visit, int selected, const int* boxX, int boxAlpha, int copyY, int veilTop,
@@ -309,7 +319,7 @@ void DrawLeaveMenu(const OptionVisit& visit, int selected, const int* boxX, int 
         const int x = 170 + boxX[i];
         const int y = 200 + 30 * i;
         KitDrawBox(x, y, x + 300, y + 20, i == selected ? Pink() : RowColour(i), 1);
-        DrawCentred(x + 150, y + 3, kLeaveChoices[i], KitColor(0, 10, 150), visit.font);
+        DrawCentred(x + 150, y + 3, Tr(kLeaveChoices[i]), KitColor(0, 10, 150), visit.font);
     }
     KitSetBlend(kKitBlendNone, 0);
 }
@@ -387,6 +397,7 @@ void RunOptionScreen(GameRecords& game) {
     visit.values = OptionValuesFromSettings(game.settings);
     visit.bindings = game.bindings;
     visit.name = game.setFile.name;
+    visit.language = CurrentLanguage();
     visit.font = CreateFontToHandle(nullptr, 14, -1, 2);
     LoadOptionImages();
     RunOpening(visit);
@@ -403,7 +414,9 @@ void RunOptionScreen(GameRecords& game) {
         int pageStep = 0;
         if (KitKeyDown(KitKey::Right) != 0) {
             handled = true;
-            if (visit.edit) {
+            if (visit.edit && item == kLanguageItem) {
+                visit.language = OtherLanguage(visit.language);
+            } else if (visit.edit) {
                 visit.values[item] = OptionValueUp(item, visit.values[item]);
                 changed = true;
             } else if (g_memory.page < kOptionPageCount - 1) {
@@ -411,7 +424,9 @@ void RunOptionScreen(GameRecords& game) {
             }
         } else if (KitKeyDown(KitKey::Left) != 0) {
             handled = true;
-            if (visit.edit) {
+            if (visit.edit && item == kLanguageItem) {
+                visit.language = OtherLanguage(visit.language);
+            } else if (visit.edit) {
                 visit.values[item] = OptionValueDown(item, visit.values[item]);
                 changed = true;
             } else if (g_memory.page > 0) {
@@ -455,6 +470,11 @@ void RunOptionScreen(GameRecords& game) {
             game.bindings = visit.bindings;
             ApplyMenuKeyAliases(game.bindings);
             game.setFile.name = visit.name;
+            // A language kept in the file is a choice; the locale's language stays unwritten
+            // until the player changes it here.
+            if (visit.language != CurrentLanguage() || !game.setFile.language.empty())
+                game.setFile.language = LanguageCode(visit.language);
+            UseLanguage(visit.language, kLocaleDir);
         }
         if (choice == 0) {
             SaveSettings(game.settings);

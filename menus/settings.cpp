@@ -1,6 +1,8 @@
 // conf/seq.conf, conf/key.conf and conf/set.conf: parsing, formatting and the atomic file writes.
 #include "menus/settings.h"
 
+#include "lang/language.h"
+
 #include "kit/files.h"
 #include "kit/text_encoding.h"
 
@@ -224,13 +226,18 @@ SetFile ParseSetFileText(const std::string* text) {
             set.newVer = Cp932ToUtf8(value);
         } else if (key == "Name") {
             set.name = Cp932ToUtf8(value.substr(0, Cp932PrefixLength(value, 8)));
+        } else if (key == "LANGUAGE") {
+            Language language;
+            // An unknown code counts as no choice, so the locale decides again.
+            set.language = ParseLanguageCode(value, language) ? LanguageCode(language) : "";
         }
     }
     return set;
 }
 
 std::string FormatSetFileText(const SetFile& set) {
-    return Utf8ToCp932("NewVer=" + set.newVer) + "\r\n" + Utf8ToCp932("Name=" + set.name);
+    const std::string language = set.language.empty() ? "" : "LANGUAGE=" + set.language + "\r\n";
+    return Utf8ToCp932("NewVer=" + set.newVer) + "\r\n" + language + Utf8ToCp932("Name=" + set.name);
 }
 
 Settings LoadSettings(bool* fileOpened) {

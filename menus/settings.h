@@ -92,11 +92,15 @@ bool IsFunctionDownIn(const ButtonBinding& binding, const LiveInput& input);
 struct SetFile {
     std::string newVer;   // UTF-8; category folder that holds the newest songs
     std::string name;     // UTF-8; at most 8 bytes in Shift_JIS
+    // Added key LANGUAGE: "ja" or "en", empty while the player has not chosen one (the game then
+    // follows the system locale and writes no LANGUAGE line).
+    std::string language;
 };
 constexpr const char* kDefaultNewVer = "Fretmania VX";
 // nullopt text = the file could not be opened.
 SetFile ParseSetFileText(const std::string* text);
-std::string FormatSetFileText(const SetFile& set);  // Shift_JIS bytes, no line end after the name
+// Shift_JIS bytes: NewVer, the LANGUAGE line when chosen, then Name with no line end after it.
+std::string FormatSetFileText(const SetFile& set);
 
 // File access. Paths are relative to the program folder (the current folder).
 Settings LoadSettings(bool* fileOpened = nullptr);

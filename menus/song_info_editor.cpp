@@ -7,6 +7,7 @@
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "kit/text_input_select.h"
+#include "lang/tr.h"
 #include "library/chart_statistics.h"
 #include "menus/song_select_rules.h"
 #include "screens/prompts.h"
@@ -24,17 +25,17 @@ struct EditorField {
 };
 
 const EditorField kFields[kFieldCount] = {
-    {"曲名", 60, 100, 60, 120, {57, 117, 583, 134}},
-    {"曲名(ひらがな,曲名が英語の場合は不要)", 60, 145, 60, 165, {57, 162, 583, 179}},
+    {TrMark("曲名"), 60, 100, 60, 120, {57, 117, 583, 134}},
+    {TrMark("曲名(ひらがな,曲名が英語の場合は不要)"), 60, 145, 60, 165, {57, 162, 583, 179}},
     {"BPM", 60, 190, 60, 210, {57, 207, 583, 224}},
     {"Artist", 60, 235, 60, 255, {57, 252, 583, 269}},
-    {"譜面DAT製作者", 60, 280, 60, 300, {57, 297, 583, 314}},
-    {"平均密度", 60, 335, 140, 338, {137, 335, 187, 352}},
-    {"危険", 60, 355, 140, 358, {137, 355, 187, 372}},
-    {"オルタ", 60, 375, 140, 378, {137, 375, 187, 392}},
-    {"スライド", 210, 335, 290, 338, {287, 335, 337, 352}},
-    {"技術", 210, 355, 290, 358, {287, 355, 337, 372}},
-    {"最密", 210, 375, 290, 378, {287, 375, 337, 392}},
+    {TrMark("譜面DAT製作者"), 60, 280, 60, 300, {57, 297, 583, 314}},
+    {TrMark("平均密度"), 60, 335, 140, 338, {137, 335, 187, 352}},
+    {TrMark("危険"), 60, 355, 140, 358, {137, 355, 187, 372}},
+    {TrMark("オルタ"), 60, 375, 140, 378, {137, 375, 187, 392}},
+    {TrMark("スライド"), 210, 335, 290, 338, {287, 335, 337, 352}},
+    {TrMark("技術"), 210, 355, 290, 358, {287, 355, 337, 372}},
+    {TrMark("最密"), 210, 375, 290, 378, {287, 375, 337, 392}},
 };
 
 bool IsRadarField(int field) { return field >= 6; }
@@ -65,7 +66,7 @@ void DrawEditor(const GameRecords& game, const SongEntry& song, int chartCode, i
     const uint32_t white = KitColor(255, 255, 255);
     for (int i = 0; i < kFieldCount; ++i) {
         const EditorField& f = kFields[i];
-        KitDrawTextFont(f.labelX, f.labelY, f.label, pink, fonts.small);
+        KitDrawTextFont(f.labelX, f.labelY, Tr(f.label), pink, fonts.small);
         KitDrawBox(f.frame[0], f.frame[1], f.frame[2], f.frame[3], white, 0);
         if (i + 1 == editedField) continue;
         KitDrawText(f.valueX, f.valueY, EditorFieldText(song, chartCode, i + 1).c_str(), white);
@@ -215,23 +216,23 @@ namespace {
 // Below the five topics: starting and leaving (START and SELECT stand in for Enter and Esc), and
 // how the overlay itself closes.
 void DrawHelpAdditions(const SongSelectFonts& fonts) {
-    const std::string start = std::string("　　") + kPromptConfirm + "で決定、" + kPromptBack + "で戻る";
-    const char* const lines[2][2] = {{"・決定 / 戻る", start.c_str()}, {"・この画面を閉じる", "　　マウスの右ボタン"}};
+    const std::string start = TrFormat("　　%sで決定、%sで戻る", kPromptConfirm, kPromptBack);
+    const char* const lines[2][2] = {{Tr("・決定 / 戻る"), start.c_str()}, {Tr("・この画面を閉じる"), Tr("　　マウスの右ボタン")}};
     for (int i = 0; i < 2; ++i) {
         KitDrawTextFont(60, 230 + 30 * i, lines[i][0], KitColor(255, 200, 255), fonts.small);
         KitDrawTextFont(60, 245 + 30 * i, lines[i][1], KitColor(255, 255, 255), fonts.small);
     }
     // The finder's keys.
     static const char* const kFinder[5][2] = {
-        {"・検索", "　　F3 または Ctrl+F で入力、Enterで確定、Escで解除"},
-        {"・ページ / 頭文字", "　　PageUp/PageDown、Home/End (タイトル順・アーティスト順)"},
-        {"・ランダム選曲", "　　F5キー"},
-        {"・コントローラー", "　　R+Gを押しながら上下ピックで頭文字、Yボタンでランダム"},
-        {"・絞り込み", "　　F6 今の難易度の譜面がある曲、F7 未クリアの曲 (Escで解除)"},
+        {TrMark("・検索"), TrMark("　　F3 または Ctrl+F で入力、Enterで確定、Escで解除")},
+        {TrMark("・ページ / 頭文字"), TrMark("　　PageUp/PageDown、Home/End (タイトル順・アーティスト順)")},
+        {TrMark("・ランダム選曲"), TrMark("　　F5キー")},
+        {TrMark("・コントローラー"), TrMark("　　R+Gを押しながら上下ピックで頭文字、Yボタンでランダム")},
+        {TrMark("・絞り込み"), TrMark("　　F6 今の難易度の譜面がある曲、F7 未クリアの曲 (Escで解除)")},
     };
     for (int i = 0; i < 5; ++i) {
-        KitDrawTextFont(60, 290 + 28 * i, kFinder[i][0], KitColor(255, 200, 255), fonts.small);
-        KitDrawTextFont(60, 304 + 28 * i, kFinder[i][1], KitColor(255, 255, 255), fonts.small);
+        KitDrawTextFont(60, 290 + 28 * i, Tr(kFinder[i][0]), KitColor(255, 200, 255), fonts.small);
+        KitDrawTextFont(60, 304 + 28 * i, Tr(kFinder[i][1]), KitColor(255, 255, 255), fonts.small);
     }
 }
 
@@ -239,19 +240,19 @@ void DrawHelpAdditions(const SongSelectFonts& fonts) {
 
 void RunHelpOverlay(const GameRecords& game, const SongSelectFonts& fonts) {
     static const char* const kLines[5][2] = {
-        {"・Guitar,Bassパートの切り替え", "　　キーボードのYキーもしくはコントローラーのYボタン"},
-        {"・難易度の切り替え", "　　キーボードのBキーもしくはコントローラーのBボタン"},
-        {"・選曲", "　　キーボードの↑↓キーもしくはコントローラーのRGボタン"},
-        {"・ソート", "　　キーボードの←→キーもしくはコントローラーの上下ピック"},
-        {"・オプション画面", "　　キーボードのPキーもしくはコントローラーのPボタン"},
+        {TrMark("・Guitar,Bassパートの切り替え"), TrMark("　　キーボードのYキーもしくはコントローラーのYボタン")},
+        {TrMark("・難易度の切り替え"), TrMark("　　キーボードのBキーもしくはコントローラーのBボタン")},
+        {TrMark("・選曲"), TrMark("　　キーボードの↑↓キーもしくはコントローラーのRGボタン")},
+        {TrMark("・ソート"), TrMark("　　キーボードの←→キーもしくはコントローラーの上下ピック")},
+        {TrMark("・オプション画面"), TrMark("　　キーボードのPキーもしくはコントローラーのPボタン")},
     };
     while (KitPumpMessages() == 0) {
         if ((KitMouseButtons() & kKitMouseRight) != 0) break;
         DrawFrozenBackground(game.ScreenSnapshot, 235);
-        KitDrawTextFont(60, 60, "【操作方法】", KitColor(100, 100, 255), fonts.small);
+        KitDrawTextFont(60, 60, Tr("【操作方法】"), KitColor(100, 100, 255), fonts.small);
         for (int i = 0; i < 5; ++i) {
-            KitDrawTextFont(60, 80 + 30 * i, kLines[i][0], KitColor(255, 200, 255), fonts.small);
-            KitDrawTextFont(60, 95 + 30 * i, kLines[i][1], KitColor(255, 255, 255), fonts.small);
+            KitDrawTextFont(60, 80 + 30 * i, Tr(kLines[i][0]), KitColor(255, 200, 255), fonts.small);
+            KitDrawTextFont(60, 95 + 30 * i, Tr(kLines[i][1]), KitColor(255, 255, 255), fonts.small);
         }
         DrawHelpAdditions(fonts);
         KitPresent();

@@ -42,7 +42,10 @@ void UpdateSongPreview(SongPreview& preview, const SelectEntry& current, const s
         case PreviewStep::kRequest: {
             KitFreeSound(preview.sound);
             std::vector<std::string> paths;
-            for (const char* name : {"music/main.wav", "music/main.mp3", "music/main.ogg"}) {
+            // Our own music, else a community song folder's backing or guitar stem (the first that
+            // holds sound plays; names are looked up without regard to case).
+            for (const char* name : {"music/main.wav", "music/main.mp3", "music/main.ogg", "song.ogg", "song.opus",
+                                     "song.mp3", "song.wav", "guitar.ogg", "guitar.opus", "guitar.mp3", "guitar.wav"}) {
                 paths.push_back(ResolvePath(songFolder + name));
             }
             preview.sound = KitStreamSound(paths);

@@ -3,12 +3,14 @@
 #include "menus/song_select.h"
 
 #include <algorithm>
+#include <optional>
 #include <random>
 #include <unordered_map>
 
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
 #include "menus/menu_keys.h"
@@ -239,10 +241,26 @@ std::string SongFolderPath(const GameRecords& game, const SelectEntry& entry) {
     return "data/" + category.folderName + "/" + category.songs[entry.songIndex].folderName + "/";
 }
 
+// A song folder with a song.ini (a community song) may name its preview's start point; read once
+// per song when its preview is first asked for.
+int32_t PreviewStartOf(const std::string& songFolder) {
+    const std::string path = ResolvePath(songFolder + "song.ini");
+    const std::optional<std::string> bytes = PathExists(path) ? ReadWholeFile(path, size_t{1} << 20) : std::nullopt;
+    return bytes.has_value() ? PreviewStartFromSongIni(*bytes) : kPreviewStartMs;
+}
+
 void UpdatePreview(SongSelectState& state, const GameRecords& game, int32_t nowMs) {
     const SelectEntry& entry = state.list[state.cursor];
-    UpdateSongPreview(state.preview, entry, SongFolderPath(game, entry), kPreviewStartMs,
-                      nowMs - state.motion.moveTimeMs, nowMs);
+    const std::string folder = SongFolderPath(game, entry);
+    const bool known = state.previewStartSong.categoryIndex == entry.categoryIndex &&
+                       state.previewStartSong.songIndex == entry.songIndex && state.previewStartMs >= 0;
+    if (!known && nowMs - state.motion.moveTimeMs > kPreviewRequestMs) {
+        state.previewStartSong = entry;
+        state.previewStartMs = PreviewStartOf(folder);
+    }
+    // Read by the time the preview can start (the rest is then past kPreviewRequestMs).
+    const int32_t startMs = state.previewStartMs >= 0 ? state.previewStartMs : kPreviewStartMs;
+    UpdateSongPreview(state.preview, entry, folder, startMs, nowMs - state.motion.moveTimeMs, nowMs);
 }
 
 void UpdateMarquee(SongSelectState& state, const GameRecords& game, bool moveHeld, int32_t nowMs) {
@@ -475,7 +493,7 @@ bool ShowEmptyLibrary(SongSelectState& state, int& sceneId, const GameRecords& g
         }
     }
     KitClearScreen();
-    KitDrawTextFont(5, 5, "曲データがありません。", KitColor(255, 255, 255), state.fonts.list);
+    KitDrawTextFont(5, 5, Tr("曲データがありません。"), KitColor(255, 255, 255), state.fonts.list);
     WaitAnyKey();
     sceneId = 0;
     return true;

@@ -88,6 +88,8 @@ struct SongSelectState {
     int32_t chartChangeTimeMs = 0;
     int titleSkipBytes = 0;
     SongPreview preview;              // preview, its loaded flag and load (start) time
+    SelectEntry previewStartSong;     // the song whose preview start point previewStartMs is
+    int32_t previewStartMs = -1;      // -1 not read yet
     int mouseX = 0;
     int mouseY = 0;
     SelectInput input;

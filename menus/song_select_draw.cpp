@@ -7,6 +7,7 @@
 
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
+#include "lang/tr.h"
 #include "screens/prompts.h"
 
 namespace {
@@ -131,7 +132,7 @@ void DrawInfoLines(const SongSelectState& state, const GameRecords& game) {
     Alpha(200);
     DrawRightAligned(350, 270, "BPM: " + InfoText(song.bpmText), 250, state.fonts.small);
     DrawRightAligned(350, 290, "Artist: " + InfoText(song.artist), 250, state.fonts.small);
-    DrawRightAligned(350, 310, "譜面dat製作者: " + InfoText(song.designer), 250, state.fonts.small);
+    DrawRightAligned(350, 310, Tr("譜面dat製作者: ") + InfoText(song.designer), 250, state.fonts.small);
     NoBlend();
 }
 
@@ -247,9 +248,9 @@ void DrawSongSelectFrame(const SongSelectState& state, const GameRecords& game, 
 // the finder's keys on a second line under it.
 void DrawSelectHint() {
     // Single spaces between the groups keep the line clear of the PRACTICE button on its left.
-    const std::string hint = std::string(kPromptCursor) + " 選曲 " + kPromptSides + " ソート " + kPromptConfirm +
-                             " 決定 " + kPromptBack + " 戻る";
-    const std::string finder = "F3 検索  PgUp/PgDn ページ  Home/End 頭文字  F5 ランダム  F6/F7 絞り込み";
+    const std::string hint =
+        TrFormat("%s 選曲 %s ソート %s 決定 %s 戻る", kPromptCursor, Tr(kPromptSides), kPromptConfirm, kPromptBack);
+    const std::string finder = Tr("F3 検索  PgUp/PgDn ページ  Home/End 頭文字  F5 ランダム  F6/F7 絞り込み");
     for (int line = 0; line < 2; ++line) {
         const std::string& text = line == 0 ? hint : finder;
         const int width = KitTextWidth(text.c_str());
@@ -306,7 +307,7 @@ void DrawSearchField(const SongSelectState& state, int32_t nowMs) {
         KitDrawBox(caretX, y + 3, caretX + 1, y + 16, white, 1);
     }
     // How many songs the text finds, or that it finds none.
-    const std::string count = finder.matched ? std::to_string(state.list.size()) + "曲" : "0曲";
+    const std::string count = finder.matched ? TrFormat("%zu曲", state.list.size()) : Tr("0曲");
     const int countWidth = KitTextWidthFont(count.c_str(), font);
     KitDrawTextFont(x + kSearchFieldWidth - 4 - countWidth, y + 3, count.c_str(),
                     finder.matched ? KitColor(180, 180, 200) : KitColor(255, 80, 80), font);
@@ -345,7 +346,7 @@ void DrawFinder(const SongSelectState& state, const GameRecords& game, int32_t n
     }
     const int32_t sinceNotice = nowMs - finder.noticeTimeMs;
     if (sinceNotice >= 0 && sinceNotice < kNoticeShownMs) {
-        DrawChip(636, kSearchFieldY + 20, "該当する曲がありません", KitColor(255, 90, 90), state.fonts.small);
+        DrawChip(636, kSearchFieldY + 20, Tr("該当する曲がありません"), KitColor(255, 90, 90), state.fonts.small);
     }
 }
 

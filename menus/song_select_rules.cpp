@@ -1,6 +1,10 @@
 // Song select rules: chart choice, list orders, cursor pace, marquee, preview fade, radar, numbers.
 #include "menus/song_select_rules.h"
 
+#include <optional>
+
+#include "import/song_ini.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -147,6 +151,12 @@ int MarqueeSkipBytes(std::string_view titleCp932, int currentSkip, int32_t restM
     const size_t wanted = static_cast<size_t>((restMs - 800) / 50);
     if (wanted <= skip) return static_cast<int>(skip);
     return static_cast<int>(Cp932BoundaryAtOrAfter(titleCp932, wanted));
+}
+
+int32_t PreviewStartFromSongIni(std::string_view songIniBytes) {
+    const std::optional<int64_t> start = ReadSongIni(songIniBytes).Integer("preview_start_time");
+    if (!start.has_value() || *start < 0 || *start > INT32_MAX) return kPreviewStartMs;
+    return static_cast<int32_t>(*start);
 }
 
 PreviewStep NextPreviewStep(const PreviewFacts& f) {

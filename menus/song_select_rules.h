@@ -98,6 +98,9 @@ constexpr int32_t kPreviewStartMs = 5000;
 // times faster than it plays).
 constexpr int32_t kPreviewRequestMs = 300;
 constexpr int32_t kPreviewLeadMs = 500;
+// Where a song's preview starts: a community song folder's song.ini names it (preview_start_time,
+// in ms; -1 or none means unset), else kPreviewStartMs.
+int32_t PreviewStartFromSongIni(std::string_view songIniBytes);
 enum class PreviewStep {
     kNone,
     kDrop,      // free the sound (the current song is another one)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "menus/bindings_input.h"
 #include "menus/menu_keys.h"
 #include "screens/waits.h"
@@ -121,6 +122,7 @@ void DrawUpdateLink(const TitleState& state) {
 void RunUpdateFromLink(TitleState& state, const VersionInfo& version) {
     const UpdateBackdrop backdrop{state.backgroundImage, state.titleImage};
     const bool done = RunUpdateScreen(backdrop, ".", version, state.UpdateStatusText);
+    state.statusFromCheck = false;
     state.updateState = done ? 2 : 0;
 }
 
@@ -142,7 +144,13 @@ void RunTitleScreen(TitleState& state, int& sceneId, int& playerMode, VersionInf
     KitSetFontSize(12);
     if (!state.loaded) {
         LoadTitleImages(state);
+        state.statusFromCheck = true;
+    }
+    // The version check's line follows a language chosen since it was built; an update's own
+    // message stays as it was reported.
+    if (state.statusFromCheck && (state.UpdateStatusText.empty() || state.statusLanguage != CurrentLanguage())) {
         state.UpdateStatusText = VersionStatusText(version);
+        state.statusLanguage = CurrentLanguage();
     }
     state.updateState = 1;
     KitShowCursor(1);

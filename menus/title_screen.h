@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gamestate/shared_sounds.h"
+#include "lang/language.h"
 #include "menus/title_rules.h"
 #include "update/update_rules.h"
 
@@ -20,6 +21,8 @@ struct TitleState {
     PlayerModeSwitch modeSwitch;
     std::string modeText;                         // "1P2PMODE" / "1PMODE" once switched
     std::string UpdateStatusText;                 // built once per run from the version check
+    bool statusFromCheck = false;                 // it still is the version check's line
+    Language statusLanguage = Language::kJapanese;  // the language it was built in
     int mouseX = 0;
     int mouseY = 0;
     int updateState = 1;                          // 1 link offered, 0 attempt failed, 2 update completed

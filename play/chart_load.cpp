@@ -3,7 +3,6 @@
 #include "play/chart_load.h"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -11,8 +10,10 @@
 #include <vector>
 
 #include "import/community_play.h"
+#include "import/community_text.h"
 #include "kit/files.h"
 #include "kit/text_encoding.h"
+#include "lang/tr.h"
 #include "play/chart_parse.h"
 #include "play/folder_charts.h"
 
@@ -21,12 +22,12 @@ const std::array<const char*, kChartCodeCount> kChartStems = {
     "NovG5", "NovB5", "RegG5", "RegB5", "ExpG5", "ExpB5", "MstG5", "MstB5",
 };
 
-const char* const kMessageNoFileSuffix = "が存在しないか開けません。";
-const char* const kMessageTooLargeSuffix = "は大きすぎて読み込めません。(譜面ファイルは1MBまでです)";
-const char* const kMessageNoBpm = "ファイル内にBPMの表記がありません。";
-const char* const kMessageNoChartText = "ファイル内に譜面データがありません";
-const char* const kMessageCommunityTooLargeSuffix = "は大きすぎて読み込めません。(譜面ファイルは32MBまでです)";
-const char* const kMessageCommunityUnreadableSuffix = "の譜面を読み込めません。";
+const char* const kMessageNoFileSuffix = TrMark("が存在しないか開けません。");
+const char* const kMessageTooLargeSuffix = TrMark("は大きすぎて読み込めません。(譜面ファイルは1MBまでです)");
+const char* const kMessageNoBpm = TrMark("ファイル内にBPMの表記がありません。");
+const char* const kMessageNoChartText = TrMark("ファイル内に譜面データがありません");
+const char* const kMessageCommunityTooLargeSuffix = TrMark("は大きすぎて読み込めません。(譜面ファイルは32MBまでです)");
+const char* const kMessageCommunityUnreadableSuffix = TrMark("の譜面を読み込めません。");
 
 namespace {
 
@@ -34,25 +35,25 @@ constexpr int kLineBufferBytes = 256;
 constexpr int kSecondPlayerChartCode = 13;   // ExpG5
 
 const char* const kParseErrorTexts[2][3] = {
-    {"Error:データファイルの記述が正常に読み込めませんでした。(z○/○の形になっていません)",
-     "Error:データファイルの記述が正常に読み込めませんでした。(q○の形になっていません)",
-     "Error:データファイルの記述が正常に読み込めませんでした。([]の形が正しくありません)"},
-    {"Error:2Pデータファイルの記述が正常に読み込めませんでした。(z○/○の形になっていません)",
-     "Error:2Pデータファイルの記述が正常に読み込めませんでした。(q○の形になっていません)",
-     "Error:2Pデータファイルの記述が正常に読み込めませんでした。([]の形が正しくありません)"},
+    {TrMark("Error:データファイルの記述が正常に読み込めませんでした。(z○/○の形になっていません)"),
+     TrMark("Error:データファイルの記述が正常に読み込めませんでした。(q○の形になっていません)"),
+     TrMark("Error:データファイルの記述が正常に読み込めませんでした。([]の形が正しくありません)")},
+    {TrMark("Error:2Pデータファイルの記述が正常に読み込めませんでした。(z○/○の形になっていません)"),
+     TrMark("Error:2Pデータファイルの記述が正常に読み込めませんでした。(q○の形になっていません)"),
+     TrMark("Error:2Pデータファイルの記述が正常に読み込めませんでした。([]の形が正しくありません)")},
 };
 
 // Failure texts per table, for player 1 and player 2, in the order of ChartTable. The second
 // player has no timing records; both players share the bar-line table's text.
 const char* const kTableTexts[][2] = {
-    {"hDATAのメモリ領域確保に失敗", "譜面データ読み込み時にメモリが確保できません。"},
-    {"譜面データ読み込み時にメモリが確保できません。", "譜面データ読み込み時にメモリが確保できません。"},
-    {"yDataのメモリ領域確保に失敗", "yData2Pのメモリ領域確保に失敗"},
-    {"NoteDataのメモリ領域確保に失敗", "NoteData2Pのメモリ領域確保に失敗"},
-    {"yBarLineDmyのメモリ領域確保に失敗", "yBarLineDmy2Pのメモリ領域確保に失敗"},
-    {"Wdataのメモリ領域確保に失敗", "Wdataのメモリ領域確保に失敗"},
-    {"yBarLineのメモリ領域確保に失敗", "yBarLineのメモリ領域確保に失敗"},
-    {"NoteData2bitのメモリ領域確保に失敗", "NoteData2bit2Pのメモリ領域確保に失敗"},
+    {TrMark("hDATAのメモリ領域確保に失敗"), TrMark("譜面データ読み込み時にメモリが確保できません。")},
+    {TrMark("譜面データ読み込み時にメモリが確保できません。"), TrMark("譜面データ読み込み時にメモリが確保できません。")},
+    {TrMark("yDataのメモリ領域確保に失敗"), TrMark("yData2Pのメモリ領域確保に失敗")},
+    {TrMark("NoteDataのメモリ領域確保に失敗"), TrMark("NoteData2Pのメモリ領域確保に失敗")},
+    {TrMark("yBarLineDmyのメモリ領域確保に失敗"), TrMark("yBarLineDmy2Pのメモリ領域確保に失敗")},
+    {TrMark("Wdataのメモリ領域確保に失敗"), TrMark("Wdataのメモリ領域確保に失敗")},
+    {TrMark("yBarLineのメモリ領域確保に失敗"), TrMark("yBarLineのメモリ領域確保に失敗")},
+    {TrMark("NoteData2bitのメモリ領域確保に失敗"), TrMark("NoteData2bit2Pのメモリ領域確保に失敗")},
 };
 
 // Runs allocate(); false when the memory is not there (or the test hook fails this table).
@@ -90,7 +91,7 @@ ChartLoadResult LayOutCommunityChart(const CommunityChartFile& file, int32_t pla
         load.error = "out of memory";
     }
     if (!load.ok)
-        return Fail(result, FileNameToUtf8(file.path) + kMessageCommunityUnreadableSuffix + "(" + kChartStems[code] + ": " +
+        return Fail(result, FileNameToUtf8(file.path) + Tr(kMessageCommunityUnreadableSuffix) + "(" + kChartStems[code] + ": " +
                                 load.error + ")\n");
     result.musicOffsetMs = load.musicOffsetMs;
     if (player != 2 && onParsed) onParsed(chart);
@@ -118,14 +119,12 @@ ChartLoadResult ReadCommunityChartFile(const std::string& songFolder, ChartFileT
     community.format = static_cast<int32_t>(CommunityChartFormatOf(community.path));
     const std::string shownPath = FileNameToUtf8(community.path);
     const std::optional<uint64_t> size = FileSizeBytes(community.path);
-    if (size && *size > kCommunityChartFileMaxBytes) return Fail(result, shownPath + kMessageCommunityTooLargeSuffix + "\n");
+    if (size && *size > kCommunityChartFileMaxBytes) return Fail(result, shownPath + Tr(kMessageCommunityTooLargeSuffix) + "\n");
     std::optional<std::string> bytes = ReadWholeFile(community.path, kCommunityChartFileMaxBytes);
     if (!bytes) return Fail(result, shownPath + kMessageNoFileSuffix + "\n");
     community.chartBytes = std::move(*bytes);
     for (const std::string& name : names) {
-        std::string lower = name;
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower != "song.ini") continue;
+        if (LowerAsciiText(name) != "song.ini") continue;
         if (std::optional<std::string> ini = ReadWholeFile(songFolder + name, kSongIniMaxBytes)) community.songIniBytes = std::move(*ini);
         break;
     }
@@ -153,12 +152,12 @@ int32_t ReadAdjustTimerFile(const std::string& path) {
 }
 
 std::string ChartTableFailureText(ChartTable table, int32_t player) {
-    return kTableTexts[static_cast<int>(table)][player == 2 ? 1 : 0];
+    return Tr(kTableTexts[static_cast<int>(table)][player == 2 ? 1 : 0]);
 }
 
 std::string ChartParseErrorMessage(int32_t error, int32_t player) {
     if (error < 1 || error > 3) return {};
-    return kParseErrorTexts[player == 2 ? 1 : 0][error - 1];
+    return Tr(kParseErrorTexts[player == 2 ? 1 : 0][error - 1]);
 }
 
 std::string SongFolderPath(const std::string& categoryFolder, const std::string& songFolder) {
@@ -190,9 +189,9 @@ ChartLoadResult ReadChartTextFile(const std::string& path, int32_t player, Chart
     const std::string shownPath = FileNameToUtf8(path);
     file = ChartFileText{};
     const std::optional<uint64_t> size = FileSizeBytes(path);
-    if (size && *size > maxBytes) return Fail(result, shownPath + kMessageTooLargeSuffix + "\n");
+    if (size && *size > maxBytes) return Fail(result, shownPath + Tr(kMessageTooLargeSuffix) + "\n");
     const int handle = FileRead_open(path.c_str());
-    if (handle == 0) return Fail(result, shownPath + kMessageNoFileSuffix + "\n");
+    if (handle == 0) return Fail(result, shownPath + Tr(kMessageNoFileSuffix) + "\n");
 
     // The chart-text buffer is allocated once, for the whole file, when the "note" line is found;
     // it never needs more (the text keeps at most every byte of the file).
@@ -218,9 +217,9 @@ ChartLoadResult ReadChartTextFile(const std::string& path, int32_t player, Chart
     }
     KitFileClose(handle);
     if (!grown) return Fail(result, ChartTableFailureText(ChartTable::kChartTextGrowth, player));
-    if (file.bpm == 0) return Fail(result, second ? shownPath + kMessageNoBpm + "\n" : kMessageNoBpm);
+    if (file.bpm == 0) return Fail(result, second ? shownPath + Tr(kMessageNoBpm) + "\n" : Tr(kMessageNoBpm));
     if (file.chartText.empty())
-        return Fail(result, second ? shownPath + kMessageNoChartText + "\n" : kMessageNoChartText);
+        return Fail(result, second ? shownPath + Tr(kMessageNoChartText) + "\n" : Tr(kMessageNoChartText));
     result.ok = true;
     return result;
 }

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "play/play_clock.h"
+
 void AddHitOffset(HitTiming& timing, float offsetMs, int32_t kind, int32_t judgeFrameClockMs) {
     timing.offsetsMs.push_back(offsetMs);
     timing.lastOffsetMs = offsetMs;
@@ -32,9 +34,33 @@ std::string TimingSummaryLine(const TimingSummary& s) {
     return line;
 }
 
-int32_t TimingForMean(int32_t timingMs, double meanMs) {
-    const long shifted = std::lround(timingMs + meanMs);
-    return static_cast<int32_t>(std::clamp<long>(shifted, 0, 999));
+double TimingEffectMs(int32_t timingMs, int32_t hiSpeedTenths, int32_t mspeed) {
+    return WindowMs(TimingOffsetPx(timingMs, hiSpeedTenths), hiSpeedTenths, SafeDivisor(mspeed));
+}
+
+int32_t TimingNearestInEffect(double wantedEffectMs, int32_t nominalMs, int32_t hiSpeedTenths, int32_t mspeed) {
+    constexpr double kSameMs = 1e-9;
+    int32_t best = 0;
+    double bestDistance = std::abs(TimingEffectMs(0, hiSpeedTenths, mspeed) - wantedEffectMs);
+    for (int32_t t = 1; t <= kMaxTimingMs; ++t) {
+        const double distance = std::abs(TimingEffectMs(t, hiSpeedTenths, mspeed) - wantedEffectMs);
+        const bool nearer = distance < bestDistance - kSameMs;
+        const bool asNear = !nearer && distance <= bestDistance + kSameMs;
+        if (nearer || (asNear && std::abs(t - nominalMs) < std::abs(best - nominalMs))) {
+            best = t;
+            bestDistance = std::min(bestDistance, distance);
+        }
+    }
+    return best;
+}
+
+TimingOffer OfferTimingForMean(int32_t timingMs, double meanMs, int32_t hiSpeedTenths, int32_t mspeed) {
+    const double currentEffect = TimingEffectMs(timingMs, hiSpeedTenths, mspeed);
+    const long nominal = std::clamp<long>(std::lround(timingMs + meanMs), 0, kMaxTimingMs);
+    int32_t offered = TimingNearestInEffect(currentEffect + meanMs, static_cast<int32_t>(nominal), hiSpeedTenths, mspeed);
+    // A TIMING of the same effect as the current one would change nothing: keep the current one.
+    if (TimingOffsetPx(offered, hiSpeedTenths) == TimingOffsetPx(timingMs, hiSpeedTenths)) offered = timingMs;
+    return TimingOffer{offered, meanMs - (TimingEffectMs(offered, hiSpeedTenths, mspeed) - currentEffect)};
 }
 
 double WindowMs(int32_t px, int32_t hiSpeedTenths, int32_t mspeed) {

@@ -26,9 +26,25 @@ TimingSummary SummariseTiming(const std::vector<float>& offsetsMs);
 // "timing: mean M ms, sd S ms, n N"
 std::string TimingSummaryLine(const TimingSummary& summary);
 
-// TIMING moves the judge line so that a note meets it TIMING ms later: a player late by the mean
-// is centred by TIMING + mean, rounded to whole ms and kept within 0..999.
-int32_t TimingForMean(int32_t timingMs, double meanMs);
+constexpr int32_t kMaxTimingMs = 999;   // the largest TIMING the settings hold
+
+// How much later a note meets the judge line under this TIMING than under TIMING 0, in ms of the
+// play clock. The line moves in whole pixels of scroll, so TIMING acts in steps: at hi-speed 1.0
+// TIMING 9 to 17 all move it one pixel, 8.8 ms.
+double TimingEffectMs(int32_t timingMs, int32_t hiSpeedTenths, int32_t mspeed);
+
+// The TIMING (0..999) whose effect lies nearest to wantedEffectMs. Values of the same effect are
+// the same to the game; of those the one nearest to nominalMs is taken, so that the number reads
+// as close as it can to the milliseconds it stands for.
+int32_t TimingNearestInEffect(double wantedEffectMs, int32_t nominalMs, int32_t hiSpeedTenths, int32_t mspeed);
+
+struct TimingOffer {
+    int32_t timingMs = 0;     // the current TIMING when no other brings the mean nearer to 0
+    double meanAfterMs = 0;   // the mean the same picks give under the offered TIMING
+};
+// The TIMING that brings a play's mean offset (late positive) nearest to 0 at the play's hi-speed
+// and music speed, with the mean it leaves.
+TimingOffer OfferTimingForMean(int32_t timingMs, double meanMs, int32_t hiSpeedTenths, int32_t mspeed);
 
 // Milliseconds of scroll that a window of px pixels spans at the play's speed.
 double WindowMs(int32_t px, int32_t hiSpeedTenths, int32_t mspeed);

@@ -6,7 +6,7 @@ ScrollGeometry MakeScrollGeometry(int32_t hiSpeedTenths, bool reverse, int32_t j
     g.hiSpeedTenths = hiSpeedTenths;
     g.reverse = reverse;
     g.judgeOffset = static_cast<int32_t>(judge * 0.4);
-    g.timingOffset = static_cast<int32_t>(static_cast<int32_t>(114.0 * timing / 1000.0)) * hiSpeedTenths / 10;
+    g.timingOffset = TimingOffsetPx(timing, hiSpeedTenths);
     const int32_t lead = hiSpeedTenths * 106 / 10;
     if (!reverse) {
         g.scrollOrigin = -95 - lead - g.judgeOffset;
@@ -17,6 +17,10 @@ ScrollGeometry MakeScrollGeometry(int32_t hiSpeedTenths, bool reverse, int32_t j
     }
     g.poorWindowPx = (114 * 32 / 256) * hiSpeedTenths / 10;
     return g;
+}
+
+int32_t TimingOffsetPx(int32_t timingMs, int32_t hiSpeedTenths) {
+    return static_cast<int32_t>(114.0 * timingMs / 1000.0) * hiSpeedTenths / 10;
 }
 
 namespace {

@@ -15,6 +15,9 @@ struct ScrollGeometry {
     int32_t poorWindowPx = 0;    // the widest judgement window
 };
 ScrollGeometry MakeScrollGeometry(int32_t hiSpeedTenths, bool reverse, int32_t judge, int32_t timing);
+// How far TIMING moves the judge line, in whole pixels of scroll: trunc(trunc(114 * TIMING / 1000) *
+// HiSpeedTenths / 10) with a real inner division. TIMING therefore acts in steps of about 8.8 ms.
+int32_t TimingOffsetPx(int32_t timingMs, int32_t hiSpeedTenths);
 
 // MSPEED and SYNCHRO_INTERVAL are divisors; a 0 read from the settings file counts as 1.
 inline int32_t SafeDivisor(int32_t value) { return value < 1 ? 1 : value; }

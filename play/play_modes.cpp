@@ -6,6 +6,7 @@
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
+#include "lang/tr.h"
 #include "screens/waits.h"
 #include "tools/export_modes.h"
 
@@ -22,19 +23,24 @@ void ResetForAdjust(PlayState& state) {
     state.clickIndex = 0;
 }
 
+void DrawAdjustLine(int japaneseX, int y, const char* text, uint32_t colour) {
+    KitDrawText(TranslatedTextX(japaneseX, 320, KitTextWidth(text)), y, text, colour);
+}
+
 void DrawAdjustScreen(const PlayState& state, const GameRecords& game) {
     const uint32_t white = KitColor(255, 255, 255);
     KitClearScreen();
-    KitDrawText(140, 120, "曲と譜面のズレを調整します。↓↑で調整した後Enterで曲開始。", white);
-    KitDrawText(180, 160, "もう一度Enterを押すとこの画面に戻ります。", white);
-    KitDrawTextFormat(70, 200, white, "AdjustTimer %d ms 曲の開始時間をキーボードの↓で早くする。↑で遅くする",
-                      state.musicTiming.musicOffsetMs + state.adjustChangeMs);
-    KitDrawText(190, 240, "(SHIFTキーを押しながらで+10,-10) ", white);
-    KitDrawText(195, 280, "自動でオートネックが追加されます", white);
-    KitDrawText(200, 320, "このモードでは記録はつきません", white);
+    const std::string timer = TrFormat("AdjustTimer %d ms 曲の開始時間をキーボードの↓で早くする。↑で遅くする",
+                                       state.musicTiming.musicOffsetMs + state.adjustChangeMs);
+    DrawAdjustLine(140, 120, Tr("曲と譜面のズレを調整します。↓↑で調整した後Enterで曲開始。"), white);
+    DrawAdjustLine(180, 160, Tr("もう一度Enterを押すとこの画面に戻ります。"), white);
+    DrawAdjustLine(70, 200, timer.c_str(), white);
+    DrawAdjustLine(190, 240, Tr("(SHIFTキーを押しながらで+10,-10) "), white);
+    DrawAdjustLine(195, 280, Tr("自動でオートネックが追加されます"), white);
+    DrawAdjustLine(200, 320, Tr("このモードでは記録はつきません"), white);
     if (game.settings.PLAYMODE == 2)
-        KitDrawText(60, 360, "+Effect機能を使う場合は、必ずConfigのDelayConfigで音の調整を行ってください",
-                    KitColor(255, 100, 100));
+        DrawAdjustLine(60, 360, Tr("+Effect機能を使う場合は、必ずConfigのDelayConfigで音の調整を行ってください"),
+                       KitColor(255, 100, 100));
 }
 
 }  // namespace
@@ -50,7 +56,7 @@ MusicOffsetWrite WriteMusicOffset(const std::string& songFolder, int32_t offsetM
 void RunAdjustStep(PlayState& state, const GameRecords& game) {
     if (!state.adjustRequested) {
         KitClearScreen();
-        KitDrawText(300, 300, "Enterでずれの調整", KitColor(255, 255, 255));
+        KitDrawText(300, 300, Tr("Enterでずれの調整"), KitColor(255, 255, 255));
         if (KitKeyDown(KitKey::Enter)) {
             state.adjustRequested = true;
             KitWait(300);
@@ -81,7 +87,7 @@ void RunAdjustStep(PlayState& state, const GameRecords& game) {
     state.startState = state.musicTiming.musicOffsetMs < 1 ? 1 : 2;
     if (WriteMusicOffset(state.songFolder, state.musicTiming.musicOffsetMs) == MusicOffsetWrite::kNotWritten) {
         // Said as the exports say it; the new offset still holds for this play.
-        const std::string message = FileNameToUtf8(state.songFolder + "music/AdjustTimer.txt") + " に書き込めませんでした。";
+        const std::string message = FileNameToUtf8(state.songFolder + "music/AdjustTimer.txt") + Tr(" に書き込めませんでした。");
         KitDebugPrint("adjust: %s", message.c_str());
         ShowMessageAndWait(message.c_str());
     }

@@ -11,6 +11,7 @@
 #include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "kit/script_clock.h"
+#include "lang/tr.h"
 #include "library/chart_statistics.h"
 #include "library/result_screen.h"
 #include "menus/bindings_input.h"
@@ -164,10 +165,10 @@ bool LoadPlayerChart(PlayState& state, int& sceneId, const PlaySelection& select
         ShowLoadError(state, sceneId, read.message);
         return false;
     }
-    state.bombSound = LoadEffectSound("sound/bomb.wav", "sound\\bomb.wavを読み込めません。またはsoundフォルダがありません。",
-                                      "ワイリングで効果音は鳴りません。");
-    state.clickSound = LoadEffectSound("sound/po.wav", "sound\\po.wavを読み込めません。またはsoundフォルダがありません。",
-                                       "ADJUST+EFFECTで効果音は鳴りません。");
+    state.bombSound = LoadEffectSound("sound/bomb.wav", Tr("sound\\bomb.wavを読み込めません。またはsoundフォルダがありません。"),
+                                      Tr("ワイリングで効果音は鳴りません。"));
+    state.clickSound = LoadEffectSound("sound/po.wav", Tr("sound\\po.wavを読み込めません。またはsoundフォルダがありません。"),
+                                       Tr("ADJUST+EFFECTで効果音は鳴りません。"));
     // Practice leaves the chart's statistics file alone.
     const ChartParsedHook hook = practice ? ChartParsedHook([](const ChartContext&) {}) : PlayChartParsedHook(game);
     const ChartLoadResult loaded = FinishChartLoad(request, text, field.chart, PlayRandom(), hook);

@@ -3,6 +3,7 @@
 
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "screens/prompts.h"
 
 int PauseCursorStep(int selected, bool upPressed, bool downPressed) {
@@ -69,7 +70,7 @@ void DrawPauseMenu(int frozenImage, int selected, int titleFont, int entryFont) 
         KitDrawTextFont(320 - KitTextWidthFont(kEntryNames[i], entryFont) / 2, y, kEntryNames[i], colour, entryFont);
     }
     KitSetFontSize(12);
-    const std::string hint = std::string(kPromptCursor) + "  選択    " + kPromptConfirm + "  決定";
+    const std::string hint = TrFormat("%s  選択    %s  決定", kPromptCursor, kPromptConfirm);
     KitDrawText(320 - KitTextWidth(hint.c_str()) / 2, 312, hint.c_str(), KitColor(200, 200, 220));
 }
 

@@ -17,6 +17,7 @@ packages=(
   libfluidsynth-dev fluid-soundfont-gm
   liburing-dev
   openssl zip
+  gettext
   desktop-file-utils appstream
 )
 

@@ -22,6 +22,11 @@ for sub in img sound KD; do
   if [ -d "$content/$sub" ]; then cp -r "$content/$sub/." "$dir/$sub/"; fi
 done
 [ -f "$content/KD.gvp" ] && cp "$content/KD.gvp" "$dir/KD.gvp"
+# The translations (msgfmt's catalogues from po/), refreshed with the program.
+if [ -d "$build/locale" ]; then
+  rm -rf "$dir/locale"
+  cp -r "$build/locale" "$dir/locale"
+fi
 if [ "$new_data" -eq 1 ] && [ -d "$content/data" ]; then cp -rn "$content/data/." "$dir/data/"; fi
 # A first-time player gets keyboard bindings to start with (never over the player's own file). The
 # menus read bound keys through their functions too, so none of these is a key a menu answers

@@ -6,6 +6,7 @@
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
+#include "lang/tr.h"
 
 namespace {
 
@@ -30,12 +31,16 @@ void DrawAnalysisProgress(const Progress& p) {
     const uint32_t red = KitColor(255, 0, 0);
     const int groups = static_cast<int>(p.counts.size());
     KitClearScreen();
-    KitDrawTextFormat(10, 10, white, "処理経過 %d/%d  %d%%", p.group, groups, p.shownPercent);
-    KitDrawText(10, 25, "組み合わせ数", white);
-    for (int k = 1; k <= groups; ++k)
-        KitDrawTextFormat(10, 40 + 15 * (k - 1), white, "%d: %lld通り", k, static_cast<long long>(p.counts[k - 1]));
-    KitDrawText(20, 15 * groups + 55, "処理時間が長いなら、EARLY_PERFECTまたはDELAY_PERFECTの項目をOFFにして下さい。", red);
-    KitDrawText(160, 15 * groups + 70, "Escボタン長押しで処理を強制終了します。", red);
+    KitDrawText(10, 10, TrFormat("処理経過 %d/%d  %d%%", p.group, groups, p.shownPercent).c_str(), white);
+    KitDrawText(10, 25, Tr("組み合わせ数"), white);
+    for (int k = 1; k <= groups; ++k) {
+        const std::string count = TrFormat("%d: %lld通り", k, static_cast<long long>(p.counts[k - 1]));
+        KitDrawText(10, 40 + 15 * (k - 1), count.c_str(), white);
+    }
+    const char* const slow = Tr("処理時間が長いなら、EARLY_PERFECTまたはDELAY_PERFECTの項目をOFFにして下さい。");
+    const char* const stop = Tr("Escボタン長押しで処理を強制終了します。");
+    KitDrawText(TranslatedTextX(20, 320, KitTextWidth(slow)), 15 * groups + 55, slow, red);
+    KitDrawText(TranslatedTextX(160, 320, KitTextWidth(stop)), 15 * groups + 70, stop, red);
     KitPresent();
 }
 

@@ -5,6 +5,7 @@
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "menus/bindings_input.h"
 #include "menus/stamped_input.h"
 #include "screens/waits.h"
@@ -62,7 +63,7 @@ DelayImages& Images() {
 }
 
 void ShowFailure(const char* message, bool messageAfterPath) {
-    DrawCalibrationFailure(kCalibrationPath, message, messageAfterPath);
+    DrawCalibrationFailure(kCalibrationPath, Tr(message), messageAfterPath);
     WaitAnyKey();
 }
 
@@ -81,7 +82,7 @@ bool LoadCalibration(DelayVisit& visit) {
     visit.chart = std::move(load.chart);
     visit.clickSound = LoadSoundMemBase("sound/po.wav", 3, -1);
     if (visit.clickSound == -1) {
-        ShowFailure("バージョンアップ時にimgフォルダを上書きしていないか、imgフォルダがありません。", false);
+        ShowFailure(TrMark("バージョンアップ時にimgフォルダを上書きしていないか、imgフォルダがありません。"), false);
         return false;
     }
     KitSetSoundVolume(visit.clickSound, 255);
@@ -156,7 +157,7 @@ void UpdatePhase(DelayVisit& visit, DelayPhase phase, int32_t scrollPx, int32_t 
     if (one) JudgeStampedPicks(visit, elapsedMs);
     if (one) TakeDelayPick(state, PlayerPick(visit.bindings));
     else TakeAutoDelayPick(visit.chart, state, visit.geometry, scrollPx, visit.settings.AUTO);
-    JudgeDelayPick(visit.chart, state, visit.geometry, scrollPx, elapsedMs, one);
+    JudgeDelayPick(visit.chart, state, visit.geometry, scrollPx, elapsedMs, elapsedMs, one);
     FinishDelayFrame(visit.chart, state, visit.geometry, scrollPx);
 }
 
@@ -200,14 +201,14 @@ DelayStep RunPhase(DelayVisit& visit, DelayPhase phase) {
 }
 
 DelayStep RunPhaseOneResult(DelayVisit& visit) {
-    const int32_t meanPx = MeanDelayOffset(visit.phase.offsets, visit.phase.hitCount);
-    const int32_t timingMs = TimingFromDelayOffset(meanPx, visit.geometry.hiSpeedTenths);
+    const double meanMs = MeanDelayOffsetMs(visit.phase.offsetsMs);
+    const int32_t timingMs = TimingFromDelayMean(meanMs, visit.geometry.hiSpeedTenths);
     KeyPress save(KitKey::Enter);
     KeyPress skip(kKeyF);
     KeyPress again(KitKey::Esc);
     while (KitPumpMessages() == 0) {
         KitClearScreen();
-        DrawPhaseOneResult(visit.phase, meanPx, timingMs);
+        DrawPhaseOneResult(visit.phase, meanMs, timingMs);
         KitPresent();
         DelayStep next = DelayStep::kPhaseOneResult;
         if (save.Pressed()) {

@@ -1,9 +1,11 @@
 // Delay calibration drawing.
 #include "tools/delay_draw.h"
 
+#include <cmath>
 #include <string>
 
 #include "kit/kit.h"
+#include "lang/tr.h"
 #include "play/play_draw.h"
 #include "screens/prompts.h"
 #include "screens/waits.h"
@@ -22,7 +24,7 @@ constexpr uint8_t kLitLane[kLaneCount][3] = {{60, 30, 30}, {30, 60, 30}, {30, 30
 int LaneX(const Settings& s, int lane) { return s.LEFT != 0 ? kDelayLaneXLeft[lane] : kDelayLaneX[lane]; }
 
 void DrawLines(const char* const* lines, const int* ys, int count) {
-    for (int i = 0; i < count; ++i) KitDrawText(kTextX, ys[i], lines[i], White());
+    for (int i = 0; i < count; ++i) KitDrawText(kTextX, ys[i], Tr(lines[i]), White());
 }
 
 void DrawBarLine(int y) { KitDrawBox(kFieldLeft, y, kFieldRight, y + 1, White(), 1); }
@@ -118,39 +120,39 @@ void DrawTimeZeroField(const DelayView& view, const DelayPhaseState& start) {
 
 void DrawWaitingTexts(DelayPhase phase) {
     if (phase == DelayPhase::kControllerDelay) {
-        const char* lines[] = {"画面とコントローラーの遅延を調整します。",
-                               "ノーツが判定線の上に来たところでピックを弾いてください。",
-                               "Enterキーで調整を開始します。", "この項目を飛ばし、音の調整に移る場合はfキー"};
+        const char* lines[] = {TrMark("画面とコントローラーの遅延を調整します。"),
+                               TrMark("ノーツが判定線の上に来たところでピックを弾いてください。"),
+                               TrMark("Enterキーで調整を開始します。"), TrMark("この項目を飛ばし、音の調整に移る場合はfキー")};
         const int ys[] = {120, 150, 180, 230};
         DrawLines(lines, ys, 4);
-        DrawPromptLine((std::string(kPromptConfirm) + " 開始  F 飛ばす").c_str());
+        DrawPromptLine(TrFormat("%s 開始  F 飛ばす", kPromptConfirm).c_str());
     } else {
-        const char* lines[] = {"音の反応の遅延を調整します。", "ノーツが判定線の上へ来たタイミングで音が鳴るように、",
-                               "←→キーで調整してください", "Enterキーで調整を開始します。",
-                               "この項目を飛ばし、設定を終了する場合は「f」キー"};
+        const char* lines[] = {TrMark("音の反応の遅延を調整します。"), TrMark("ノーツが判定線の上へ来たタイミングで音が鳴るように、"),
+                               TrMark("←→キーで調整してください"), TrMark("Enterキーで調整を開始します。"),
+                               TrMark("この項目を飛ばし、設定を終了する場合は「f」キー")};
         const int ys[] = {120, 150, 180, 210, 250};
         DrawLines(lines, ys, 5);
-        DrawPromptLine((std::string(kPromptConfirm) + " 開始  F 飛ばす").c_str());
+        DrawPromptLine(TrFormat("%s 開始  F 飛ばす", kPromptConfirm).c_str());
     }
 }
 
 void DrawRunningTexts(DelayPhase phase, int32_t soundDelayMs) {
     if (phase == DelayPhase::kControllerDelay) {
-        const char* lines[] = {"画面とコントローラーの遅延を調整します。",
-                               "ノーツが判定線の上に来たところでピックを弾いてください。", "Escapeキーでやりなおし"};
+        const char* lines[] = {TrMark("画面とコントローラーの遅延を調整します。"),
+                               TrMark("ノーツが判定線の上に来たところでピックを弾いてください。"), TrMark("Escapeキーでやりなおし")};
         const int ys[] = {120, 150, 200};
         DrawLines(lines, ys, 3);
-        DrawPromptLine((std::string("ピック 弾く  ") + kPromptBack + " やりなおし").c_str());
+        DrawPromptLine(TrFormat("ピック 弾く  %s やりなおし", kPromptBack).c_str());
         return;
     }
-    const char* lines[] = {"音の反応の遅延を調整します。", "ノーツが判定線の上へ来たタイミングで音が鳴るように、",
-                           "←→キーで調整してください"};
+    const char* lines[] = {TrMark("音の反応の遅延を調整します。"), TrMark("ノーツが判定線の上へ来たタイミングで音が鳴るように、"),
+                           TrMark("←→キーで調整してください")};
     const int ys[] = {120, 150, 180};
     DrawLines(lines, ys, 3);
-    KitDrawTextFormat(kTextX, 210, White(), "現在の値:　%d ms", soundDelayMs);
-    KitDrawText(kTextX, 260, "Enterキーで保存して終了", White());
-    KitDrawText(kTextX, 280, "「f」キーで保存せずに終了", White());
-    DrawPromptLine((std::string("←→ 調整 (Shift 10 ms)  ") + kPromptConfirm + " 保存  F 保存しない").c_str());
+    KitDrawText(kTextX, 210, TrFormat("現在の値:　%d ms", soundDelayMs).c_str(), White());
+    KitDrawText(kTextX, 260, Tr("Enterキーで保存して終了"), White());
+    KitDrawText(kTextX, 280, Tr("「f」キーで保存せずに終了"), White());
+    DrawPromptLine(TrFormat("←→ 調整 (Shift 10 ms)  %s 保存  F 保存しない", kPromptConfirm).c_str());
 }
 
 void DrawRunningField(const DelayView& view, const DelayPhaseState& state, int32_t scrollPx, int32_t elapsedMs) {
@@ -163,19 +165,21 @@ void DrawRunningField(const DelayView& view, const DelayPhaseState& state, int32
     DrawExplosions(view, state, elapsedMs);
 }
 
-void DrawPhaseOneResult(const DelayPhaseState& state, int32_t meanPx, int32_t timingMs) {
-    KitDrawText(340, 30, "結果", White());
+void DrawPhaseOneResult(const DelayPhaseState& state, double meanMs, int32_t timingMs) {
+    KitDrawText(340, 30, Tr("結果"), White());
     for (int k = 1; k <= kPhaseOneNotes; ++k) {
-        const int32_t offset = state.offsets[k - 1];
+        const std::optional<double>& offset = state.offsetsMs[k - 1];
         const int y = 60 + 20 * (k - 1);
-        if (offset == kNotHitOffset) KitDrawTextFormat(340, y, White(), "[%d:] --", k);
-        else KitDrawTextFormat(340, y, White(), "[%d:] %d", k, offset);
+        if (!offset) KitDrawTextFormat(340, y, White(), "[%d:] --", k);
+        else KitDrawTextFormat(340, y, White(), "[%d:] %d", k, static_cast<int>(std::lround(*offset)));
     }
-    KitDrawTextFormat(kTextX, 400, White(), "    平均値 %d  (TIMING %d ms)", meanPx, timingMs);
-    KitDrawText(kTextX, 420, "設定し直す場合はEscapeキー", White());
-    KitDrawText(kTextX, 440, "設定を保存し、音の遅延を設定する場合はEnter", White());
-    KitDrawText(kTextX, 460, "設定を保存せず、音の遅延を設定する場合は「f」キー", White());
-    DrawPromptLine((std::string(kPromptConfirm) + " 保存  F 保存しない  " + kPromptBack + " やりなおし").c_str(), 3);
+    KitDrawText(kTextX, 400,
+                TrFormat("    平均値 %d  (TIMING %d ms)", static_cast<int>(std::lround(meanMs)), timingMs).c_str(),
+                White());
+    KitDrawText(kTextX, 420, Tr("設定し直す場合はEscapeキー"), White());
+    KitDrawText(kTextX, 440, Tr("設定を保存し、音の遅延を設定する場合はEnter"), White());
+    KitDrawText(kTextX, 460, Tr("設定を保存せず、音の遅延を設定する場合は「f」キー"), White());
+    DrawPromptLine(TrFormat("%s 保存  F 保存しない  %s やりなおし", kPromptConfirm, kPromptBack).c_str(), 3);
 }
 
 void DrawCalibrationFailure(const char* path, const char* message, bool messageAfterPath) {

@@ -38,7 +38,7 @@ void DrawRunningTexts(DelayPhase phase, int32_t soundDelayMs);
 // Steps 3, 7 and 10 to 14 of a running frame: lane back, lane lights, bar lines, notes, shutters,
 // gauge frame, lane frame and explosions.
 void DrawRunningField(const DelayView& view, const DelayPhaseState& state, int32_t scrollPx, int32_t elapsedMs);
-// Phase one's offsets and mean (pixels), with the TIMING the mean gives (milliseconds).
-void DrawPhaseOneResult(const DelayPhaseState& state, int32_t meanPx, int32_t timingMs);
+// Phase one's offsets and their mean in whole milliseconds, with the TIMING the mean gives.
+void DrawPhaseOneResult(const DelayPhaseState& state, double meanMs, int32_t timingMs);
 // A failure at the top left: the path and the message right after it, or the message alone.
 void DrawCalibrationFailure(const char* path, const char* message, bool messageAfterPath);

@@ -10,6 +10,7 @@ void JudgeDelayChangesAtPress(const ChartContext& chart, DelayPhaseState& state,
                               const std::vector<TimedFieldInput>& changes, int32_t frameElapsedMs) {
     for (const TimedFieldInput& change : changes) {
         TakeDelayPick(state, change.input.pickState);
-        JudgeDelayPick(chart, state, geometry, DelayScrollAtMicros(geometry, change.clockMicros), frameElapsedMs, true);
+        JudgeDelayPick(chart, state, geometry, DelayScrollAtMicros(geometry, change.clockMicros),
+                       change.clockMicros / 1000.0, frameElapsedMs, true);
     }
 }

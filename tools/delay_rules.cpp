@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "lang/tr.h"
 #include "play/chart_parse.h"
 
 namespace {
@@ -23,11 +24,11 @@ int32_t ScrollDistance(int32_t hiSpeedTenths, int64_t ms) {
 const char* ParseErrorText(int32_t error) {
     switch (error) {
         case kChartParseBadSignature:
-            return "Error:データファイルの記述が正常に読み込めませんでした。(z○/○の形になっていません)";
+            return TrMark("Error:データファイルの記述が正常に読み込めませんでした。(z○/○の形になっていません)");
         case kChartParseBadTempo:
-            return "Error:データファイルの記述が正常に読み込めませんでした。(q○の形になっていません)";
+            return TrMark("Error:データファイルの記述が正常に読み込めませんでした。(q○の形になっていません)");
         default:
-            return "Error:データファイルの記述が正常に読み込めませんでした。([]の形が正しくありません)";
+            return TrMark("Error:データファイルの記述が正常に読み込めませんでした。([]の形が正しくありません)");
     }
 }
 
@@ -38,7 +39,7 @@ bool ReachedLine(const DelayGeometry& geometry, int32_t y, int32_t lineY) {
 
 }  // namespace
 
-const char* const kCalibrationMissingText = "が存在しないか開けません。";
+const char* const kCalibrationMissingText = TrMark("が存在しないか開けません。");
 
 DelayGeometry MakeDelayGeometry(int32_t hiSpeedTenths, int32_t judge, int32_t reverse) {
     DelayGeometry g;
@@ -70,12 +71,12 @@ CalibrationLoad ReadCalibrationChart(std::string_view fileBytes, int32_t hiSpeed
     // data, whatever its tempo.
     if (file.noteFound && file.bpm == 0) {
         load.messageAfterPath = true;
-        load.message = "ファイル内にBPMの表記がありません。";
+        load.message = TrMark("ファイル内にBPMの表記がありません。");
         return load;
     }
     if (file.chartText.empty()) {
         load.messageAfterPath = true;
-        load.message = "ファイル内に譜面データがありません";
+        load.message = TrMark("ファイル内に譜面データがありません");
         return load;
     }
     ChartContext& chart = load.chart;
@@ -100,7 +101,6 @@ DelayPhaseState StartDelayPhase(const ChartContext& chart, const DelayGeometry& 
     DelayPhaseState state;
     state.noteCount = std::clamp(chart.noteCount(), 0, phaseNotes);
     state.hit.assign(state.noteCount, 0);
-    state.offsets.fill(kNotHitOffset);
     state.notesVisible = StartVisibleRange(chart.notePositions, geometry.startOffsetPx, geometry.reverse);
     state.notesVisible.last = std::min(state.notesVisible.last, state.noteCount - 1);
     state.barsVisible = StartVisibleRange(chart.barLines, geometry.startOffsetPx, geometry.reverse);
@@ -171,8 +171,16 @@ int32_t DelayOffsetPx(const DelayGeometry& geometry, int32_t y) {
     return geometry.reverse ? y - geometry.judgeLineY : geometry.judgeLineY - y;
 }
 
+double DelayNoteLineMs(const DelayGeometry& geometry, int32_t position) {
+    // Normal: y = position - (O + s) meets L at s = position - L - O; reverse: y = position - (O - s).
+    const double distance = geometry.reverse ? geometry.startOffsetPx - (position - geometry.judgeLineY)
+                                             : position - geometry.judgeLineY - geometry.startOffsetPx;
+    const int32_t pixelsPerSecond = geometry.hiSpeedTenths * 114 / 10;   // as DelayScrollAt moves
+    return pixelsPerSecond > 0 ? distance * 1000.0 / pixelsPerSecond : 0.0;
+}
+
 int32_t JudgeDelayPick(const ChartContext& chart, DelayPhaseState& state, const DelayGeometry& geometry,
-                       int32_t scrollPx, int32_t elapsedMs, bool recordOffsets) {
+                       int32_t scrollPx, double pickMs, int32_t elapsedMs, bool recordOffsets) {
     if (state.pickState == 0) {
         state.pickJudged = false;
         return -1;
@@ -185,7 +193,8 @@ int32_t JudgeDelayPick(const ChartContext& chart, DelayPhaseState& state, const 
         if (!(o > -30 && o < 200)) continue;
         state.hit[i] = 1;
         ++state.hitCount;
-        if (recordOffsets && i < kPhaseOneNotes) state.offsets[i] = o;
+        if (recordOffsets && i < kPhaseOneNotes)
+            state.offsetsMs[i] = pickMs - DelayNoteLineMs(geometry, chart.notePositions[i]);
         state.target = i + 1;
         const NoteRecord& note = chart.notes[i];
         for (int lane = 0; lane < kLaneCount; ++lane)
@@ -216,18 +225,21 @@ void FinishDelayFrame(const ChartContext& chart, DelayPhaseState& state, const D
     AdvanceVisibleRange(state.barsVisible, chart.barLines, scrollPx, geometry.reverse, true);
 }
 
-int32_t MeanDelayOffset(const std::array<int32_t, kPhaseOneNotes>& offsets, int32_t hitCount) {
-    if (hitCount <= 0) return 0;
-    int32_t sum = 0;
-    for (const int32_t o : offsets)
-        if (o != kNotHitOffset) sum += o;
-    return sum / hitCount;
+double MeanDelayOffsetMs(const std::array<std::optional<double>, kPhaseOneNotes>& offsetsMs) {
+    double sum = 0;
+    int32_t count = 0;
+    for (const std::optional<double>& o : offsetsMs) {
+        if (!o) continue;
+        sum += *o;
+        ++count;
+    }
+    return count > 0 ? sum / count : 0.0;
 }
 
-int32_t TimingFromDelayOffset(int32_t meanPx, int32_t hiSpeedTenths) {
-    const double pixelsPerSecond = PixelsPerSecond(std::max(hiSpeedTenths, 1));
-    const int64_t ms = std::llround(meanPx * 1000.0 / pixelsPerSecond);
-    return static_cast<int32_t>(std::clamp<int64_t>(ms, 0, kMaxTimingMs));
+int32_t TimingFromDelayMean(double meanMs, int32_t hiSpeedTenths) {
+    // The calibration's line has no TIMING shift: the mean is the effect the new TIMING should have.
+    const long nominal = std::clamp<long>(std::lround(meanMs), 0, kMaxTimingMs);
+    return TimingNearestInEffect(meanMs, static_cast<int32_t>(nominal), std::max(hiSpeedTenths, 1), 100);
 }
 
 int32_t StepSoundDelay(int32_t delayMs, bool left, bool right, bool shift) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,13 +13,12 @@
 
 #include "play/chart.h"
 #include "play/field_view.h"
+#include "play/hit_timing.h"
 
 constexpr int32_t kPhaseOneNotes = 16;      // phase one: controller and screen delay
 constexpr int32_t kPhaseTwoNotes = 500;     // phase two: sound delay
-constexpr int32_t kNotHitOffset = -1000;    // a phase-one offset of a note that was not hit
 constexpr int32_t kNoHitMs = -10000;        // last-hit time of a lane before its first hit
 constexpr int32_t kMaxSoundDelayMs = 1000;
-constexpr int32_t kMaxTimingMs = 999;       // the largest TIMING the settings hold
 
 // Lane x positions: right-handed, and with LEFT on (B stays in the middle). Open notes at x 59.
 constexpr std::array<int32_t, kLaneCount> kDelayLaneX{59, 85, 111, 137, 163};
@@ -70,7 +70,9 @@ struct DelayPhaseState {
     bool holding = false;
     int32_t holdMask = 0;
     int32_t holdEndPosition = 0;
-    std::array<int32_t, kPhaseOneNotes> offsets{};   // phase one: offset per note, kNotHitOffset unhit
+    // Phase one: how late each hit note was picked (ms of the phase clock, late positive), taken
+    // from the pick's own moment; empty for a note that was not hit.
+    std::array<std::optional<double>, kPhaseOneNotes> offsetsMs{};
     int32_t hitCount = 0;
     VisibleRange notesVisible;
     VisibleRange barsVisible;
@@ -98,20 +100,24 @@ void TakeAutoDelayPick(const ChartContext& chart, DelayPhaseState& state, const 
                        int32_t scrollPx, int32_t autoValue);
 // Offset of a note at screen y from the line, positive when late.
 int32_t DelayOffsetPx(const DelayGeometry& geometry, int32_t y);
-// Step 8: judges a fresh pick against the target and the note after it. Returns the note hit, or
-// -1 (no pick, a pick already judged, or a miss, which has no visible effect).
+// The phase clock (ms, with the fraction) at which the note at this chart position meets the line:
+// the scroll's own formula without its truncation to whole pixels.
+double DelayNoteLineMs(const DelayGeometry& geometry, int32_t position);
+// Step 8: judges a fresh pick against the target and the note after it, at the scroll of the
+// pick's moment pickMs; a hit in phase one records pickMs - the note's line moment. Returns the
+// note hit, or -1 (no pick, a pick already judged, or a miss, which has no visible effect).
+// elapsedMs is the frame's clock, which the explosions count from.
 int32_t JudgeDelayPick(const ChartContext& chart, DelayPhaseState& state, const DelayGeometry& geometry,
-                       int32_t scrollPx, int32_t elapsedMs, bool recordOffsets);
+                       int32_t scrollPx, double pickMs, int32_t elapsedMs, bool recordOffsets);
 // Step 9 and the visible ranges: moves the target on by one when it has left the window, the
 // miss-scan index over hit and gone notes, and the first and last visible notes and bar lines.
 void FinishDelayFrame(const ChartContext& chart, DelayPhaseState& state, const DelayGeometry& geometry,
                       int32_t scrollPx);
 
-// Phase-one result: sum of the recorded offsets / hit count, truncated toward zero; 0 without hits.
-int32_t MeanDelayOffset(const std::array<int32_t, kPhaseOneNotes>& offsets, int32_t hitCount);
-// The TIMING stored for a mean offset: pixels * 1000 / PixelsPerSecond in milliseconds, rounded to
-// the nearest and clamped to 0..999 (five-button play reads TIMING as milliseconds and the
-// settings hold no negative value).
-int32_t TimingFromDelayOffset(int32_t meanPx, int32_t hiSpeedTenths);
+// Phase-one result: the mean of the recorded offsets in ms; 0 without hits.
+double MeanDelayOffsetMs(const std::array<std::optional<double>, kPhaseOneNotes>& offsetsMs);
+// The TIMING stored for a mean offset: the value whose effect in play at this hi-speed (whole
+// pixels of scroll) is nearest to the mean; 0 for an early mean (the settings hold no negative value).
+int32_t TimingFromDelayMean(double meanMs, int32_t hiSpeedTenths);
 // Phase two's Left / Right, once per frame while held: 1 step, 10 with Shift, clamped to 0..1000.
 int32_t StepSoundDelay(int32_t delayMs, bool left, bool right, bool shift);

@@ -4,6 +4,7 @@
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
+#include "lang/tr.h"
 #include "screens/waits.h"
 #include "tools/analysis_screen.h"
 #include "tools/sheet_draw.h"
@@ -11,7 +12,7 @@
 namespace {
 
 constexpr const char* kHiSpeedHint =
-    "Hi-Speedを変更することで譜面の間隔を調整することができます(1.5くらいが丁度良いかも)";
+    TrMark("Hi-Speedを変更することで譜面の間隔を調整することができます(1.5くらいが丁度良いかも)");
 
 std::string Stem(const ExportTarget& target) {
     return IsFiveButtonChart(target.chartCode) ? kChartStems[target.chartCode] : "MstG5";
@@ -25,10 +26,10 @@ void MakeFolder(const std::string& path) {
 void ShowWrittenTexts(const char* firstLine, const std::string& path) {
     const uint32_t white = KitColor(255, 255, 255);
     KitClearScreen();
-    KitDrawText(10, 10, firstLine, white);
+    KitDrawText(10, 10, Tr(firstLine), white);
     KitDrawText(10, 30, FileNameToUtf8(path).c_str(), KitColor(255, 150, 150));
-    KitDrawText(10, 50, "に出力されました。", white);
-    KitDrawText(10, 70, kHiSpeedHint, white);
+    KitDrawText(10, 50, Tr("に出力されました。"), white);
+    KitDrawText(10, 70, Tr(kHiSpeedHint), white);
     WaitAnyKey();
 }
 
@@ -60,7 +61,7 @@ void RunChartSheetExport(const ChartContext& chart, const ExportTarget& target) 
         ShowExportProblem(FileNameToUtf8(problem));
         return;
     }
-    ShowWrittenTexts("譜面は", path);
+    ShowWrittenTexts(TrMark("譜面は"), path);
 }
 
 void RunDelaySheetExport(ChartContext& chart, const ExportTarget& target, const AnalysisSettings& settings) {
@@ -70,7 +71,7 @@ void RunDelaySheetExport(ChartContext& chart, const ExportTarget& target, const 
     const DelayReportEnd end = WriteDelayReport(reportPath, chart.wailingRecords, settings);
     if (end == DelayReportEnd::kStopped) return;
     if (end == DelayReportEnd::kNotWritten) {
-        ShowExportProblem(FileNameToUtf8(reportPath) + " に書き込めませんでした。");
+        ShowExportProblem(FileNameToUtf8(reportPath) + Tr(" に書き込めませんでした。"));
         return;
     }
     const std::string sheetPath = DelaySheetPath(target);
@@ -81,5 +82,5 @@ void RunDelaySheetExport(ChartContext& chart, const ExportTarget& target, const 
         ShowExportProblem(FileNameToUtf8(problem));
         return;
     }
-    ShowWrittenTexts("譜面と遅延情報は", sheetPath);
+    ShowWrittenTexts(TrMark("譜面と遅延情報は"), sheetPath);
 }

@@ -15,6 +15,7 @@
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/picture_file.h"
+#include "lang/tr.h"
 #include "tools/sheet_layout.h"
 
 namespace {
@@ -224,7 +225,7 @@ std::string SaveSheet(const Sheet& sheet, const std::string& path) {
     } catch (const std::bad_alloc&) {
         written = false;
     }
-    if (!written) return path + " に書き込めませんでした。";
+    if (!written) return path + Tr(" に書き込めませんでした。");
     KitDebugPrint("export: %s", path.c_str());
     return "";
 }

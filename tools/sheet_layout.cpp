@@ -1,5 +1,6 @@
 // Sheet columns, size and names.
 #include "tools/sheet_layout.h"
+#include "lang/tr.h"
 
 #include <algorithm>
 #include <limits>
@@ -45,8 +46,8 @@ SheetSize SheetSizeOf(const SheetColumns& columns, int32_t columnWidth) {
 std::string SheetSizeProblem(const SheetSize& size) {
     if (size.width <= 0 || size.height <= 0 || size.width > kSheetMaxSidePx || size.height > kSheetMaxSidePx ||
         size.width * size.height > kSheetMaxPixels)
-        return "譜面が大きすぎて画像にできません(" + std::to_string(size.width) + "x" + std::to_string(size.height) +
-               ")。Hi-Speedを下げてください。";
+        return TrFormat("譜面が大きすぎて画像にできません(%lldx%lld)。Hi-Speedを下げてください。",
+                        static_cast<long long>(size.width), static_cast<long long>(size.height));
     return "";
 }
 

@@ -1,5 +1,6 @@
 // Self-update: download, signature check, checked extraction and the installation into the program folder.
 #include "update/self_update.h"
+#include "lang/tr.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -49,7 +50,7 @@ bool EndCancelled(const std::string& archivePath, const std::string& extractionF
     std::error_code ignored;
     fs::remove(archivePath, ignored);
     fs::remove_all(extractionFolder, ignored);
-    UpdateStatusText = kUpdateMsgCancelled;
+    UpdateStatusText = Tr(kUpdateMsgCancelled);
     return false;
 }
 
@@ -137,11 +138,11 @@ bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version,
     const std::string& newest = version.NewestVersion;
     // Never the same or an older release, whoever offers it.
     if (!IsUsableVersionName(newest) || !IsNewerVersion(newest, version.CurrentVersion)) {
-        UpdateStatusText = kUpdateMsgBadVersion;
+        UpdateStatusText = Tr(kUpdateMsgBadVersion);
         return false;
     }
     if (!version.server.hasPublicKey) {
-        UpdateStatusText = kUpdateMsgNoKey;
+        UpdateStatusText = Tr(kUpdateMsgNoKey);
         return false;
     }
     const std::string stem = ArchiveStem(newest);
@@ -153,7 +154,7 @@ bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version,
     const bool downloaded = DownloadArchive(programFolder, version.server, newest, monitor, signature);
     if (monitor.CancelRequested()) return EndCancelled(archivePath, extractionFolder, UpdateStatusText);
     if (!downloaded) {
-        UpdateStatusText = kUpdateMsgDownloadFailed;
+        UpdateStatusText = Tr(kUpdateMsgDownloadFailed);
         return false;
     }
     // Nothing from an archive whose signature does not verify is ever unpacked or kept.
@@ -161,7 +162,7 @@ bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version,
     if (monitor.CancelRequested()) return EndCancelled(archivePath, extractionFolder, UpdateStatusText);
     if (!verified) {
         std::remove(archivePath.c_str());
-        UpdateStatusText = kUpdateMsgBadSignature;
+        UpdateStatusText = Tr(kUpdateMsgBadSignature);
         return false;
     }
 
@@ -172,15 +173,15 @@ bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version,
     if (monitor.CancelRequested()) return EndCancelled(archivePath, extractionFolder, UpdateStatusText);
     if (!extracted) {
         fs::remove_all(extractionFolder, ignored);
-        UpdateStatusText = kUpdateMsgExtractFailed;
+        UpdateStatusText = Tr(kUpdateMsgExtractFailed);
         return false;
     }
     if (!RemoveTree(extractionFolder + "/data")) {
-        UpdateStatusText = kUpdateMsgTempData;
+        UpdateStatusText = Tr(kUpdateMsgTempData);
         return false;
     }
     if (!RemoveTree(extractionFolder + "/conf")) {
-        UpdateStatusText = kUpdateMsgTempConf;
+        UpdateStatusText = Tr(kUpdateMsgTempConf);
         return false;
     }
     // The last moment to stop: the move below is not broken off halfway.
@@ -190,10 +191,10 @@ bool RunSelfUpdate(const std::string& programFolder, const VersionInfo& version,
     // The running program stays in place until the new one replaces it by the last rename; a
     // failure before that leaves it as it was, with the files moved so far.
     if (!InstallExtractedTree(extractionFolder, programFolder)) {
-        UpdateStatusText = kUpdateMsgNotCompleted;
+        UpdateStatusText = Tr(kUpdateMsgNotCompleted);
         return false;
     }
-    UpdateStatusText = kUpdateMsgDone;
+    UpdateStatusText = Tr(kUpdateMsgDone);
     return true;
 }
 

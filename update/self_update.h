@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include "lang/tr.h"
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -11,28 +12,29 @@
 #include <mutex>
 #include <string>
 
+#include "lang/tr.h"
 #include "update/http_fetch.h"
 #include "update/update_files.h"
 #include "update/update_rules.h"
 
 // Progress messages, each drawn on a fresh frame (or printed) before its step.
 constexpr const char* kUpdateMsgDownload =
-    "ダウンロード開始...　パソコンを操作しないで下さい。1分程度かかる場合があります。";
-constexpr const char* kUpdateMsgExtract = "解凍中...パソコンを操作しないで下さい。1分程度かかる場合があります。";
-constexpr const char* kUpdateMsgMove = "ファイルの移動中...パソコンを操作しないで下さい。1分程度かかる場合があります。";
+    TrMark("ダウンロード開始...　パソコンを操作しないで下さい。1分程度かかる場合があります。");
+constexpr const char* kUpdateMsgExtract = TrMark("解凍中...パソコンを操作しないで下さい。1分程度かかる場合があります。");
+constexpr const char* kUpdateMsgMove = TrMark("ファイルの移動中...パソコンを操作しないで下さい。1分程度かかる場合があります。");
 // Final messages, put into UpdateStatusText.
 constexpr const char* kUpdateMsgDownloadFailed =
-    "ファイルのダウンロードに失敗しました。ネットワークに接続しているか確認してください。";
-constexpr const char* kUpdateMsgNoKey = "conf/update.confに公開鍵(PublicKey)がないため、更新ファイルを確認できません。";
-constexpr const char* kUpdateMsgBadVersion = "公開されているバージョン番号が正しくないため、アップデートできません。";
-constexpr const char* kUpdateMsgBadSignature = "更新ファイルの署名を確認できませんでした。";
-constexpr const char* kUpdateMsgExtractFailed = "ダウンロードファイルを解凍できませんでした";
-constexpr const char* kUpdateMsgTempData = "ダウンロードファイル(tempdata)の削除に失敗しました";
-constexpr const char* kUpdateMsgTempConf = "ダウンロードファイル(tempconf)の削除に失敗しました";
+    TrMark("ファイルのダウンロードに失敗しました。ネットワークに接続しているか確認してください。");
+constexpr const char* kUpdateMsgNoKey = TrMark("conf/update.confに公開鍵(PublicKey)がないため、更新ファイルを確認できません。");
+constexpr const char* kUpdateMsgBadVersion = TrMark("公開されているバージョン番号が正しくないため、アップデートできません。");
+constexpr const char* kUpdateMsgBadSignature = TrMark("更新ファイルの署名を確認できませんでした。");
+constexpr const char* kUpdateMsgExtractFailed = TrMark("ダウンロードファイルを解凍できませんでした");
+constexpr const char* kUpdateMsgTempData = TrMark("ダウンロードファイル(tempdata)の削除に失敗しました");
+constexpr const char* kUpdateMsgTempConf = TrMark("ダウンロードファイル(tempconf)の削除に失敗しました");
 constexpr const char* kUpdateMsgNotCompleted =
-    "アップデートが完了しませんでした。tempフォルダ内にある全ファイルを上書きして下さい";
-constexpr const char* kUpdateMsgDone = "アップデート完了。Enterで終了して再起動してください。";
-constexpr const char* kUpdateMsgCancelled = "アップデートを中止しました。";
+    TrMark("アップデートが完了しませんでした。tempフォルダ内にある全ファイルを上書きして下さい");
+constexpr const char* kUpdateMsgDone = TrMark("アップデート完了。Enterで終了して再起動してください。");
+constexpr const char* kUpdateMsgCancelled = TrMark("アップデートを中止しました。");
 
 constexpr const char* kDownloadedArchive = "temp/plektora.zip";
 

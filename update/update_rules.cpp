@@ -1,5 +1,6 @@
 // Update rules: conf/update.conf, the version answer, archive names, entry checks and the install plan.
 #include "update/update_rules.h"
+#include "lang/tr.h"
 
 namespace {
 
@@ -102,11 +103,11 @@ bool HasUpdateServer(const UpdateServer& server) { return !server.host.empty(); 
 
 std::string VersionStatusText(const VersionInfo& version) {
     if (version.VersionCheckResult == 0) {
-        return "最新バージョン" + version.NewestVersion + "が公開されています(現在 " + version.CurrentVersion +
-               ")　アップデート⇒";
+        return TrFormat("最新バージョン%sが公開されています(現在 %s)　アップデート⇒", version.NewestVersion.c_str(),
+                        version.CurrentVersion.c_str());
     }
-    if (version.VersionCheckResult == 1) return "現在最新バージョンです " + version.CurrentVersion;
-    return "バージョンが確認できませんでした";
+    if (version.VersionCheckResult == 1) return TrFormat("現在最新バージョンです %s", version.CurrentVersion.c_str());
+    return Tr("バージョンが確認できませんでした");
 }
 
 std::string UpdateServerUrl(const UpdateServer& server, std::string_view path) {
@@ -299,7 +300,7 @@ std::string GroupedDigits(uint64_t value) {
 
 std::string DownloadProgressText(uint64_t receivedBytes, uint64_t totalBytes) {
     const int percent = DownloadPercent(receivedBytes, totalBytes);
-    if (percent < 0) return GroupedDigits(receivedBytes) + " バイト";
-    return GroupedDigits(receivedBytes) + " / " + GroupedDigits(totalBytes) + " バイト (" + std::to_string(percent) +
-           "%)";
+    if (percent < 0) return TrFormat("%s バイト", GroupedDigits(receivedBytes).c_str());
+    return TrFormat("%s / %s バイト (%d%%)", GroupedDigits(receivedBytes).c_str(), GroupedDigits(totalBytes).c_str(),
+                    percent);
 }

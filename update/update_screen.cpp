@@ -1,5 +1,6 @@
 // The self-update's screen: a frame loop beside the attempt's thread.
 #include "update/update_screen.h"
+#include "lang/tr.h"
 
 #include <thread>
 
@@ -13,8 +14,8 @@ namespace {
 // frames while nothing changes.
 constexpr int kFrameMs = 1000 / 60;
 
-constexpr const char* kCancelHint = "Escキーで中止できます";
-constexpr const char* kCancelling = "中止しています...";
+constexpr const char* kCancelHint = TrMark("Escキーで中止できます");
+constexpr const char* kCancelling = TrMark("中止しています...");
 
 // The attempt on a thread of its own, so the window keeps being drawn and read while the network or
 // the disk is slow. That thread never calls the kit: it talks to the screen through the monitor.
@@ -72,10 +73,10 @@ void DrawUpdateFrame(const UpdateBackdrop& backdrop, const UpdateView& view) {
     const uint32_t white = KitColor(255, 255, 255);
     const char* message = StepMessage(view.step);
     if (message == nullptr) return;
-    KitDrawTextFormat(5, 460, white, "%s", message);
+    KitDrawTextFormat(5, 460, white, "%s", Tr(message));
     std::string line;
-    if (view.step == UpdateStep::kDownload) line = DownloadProgressText(view.receivedBytes, view.totalBytes) + "　";
-    if (IsCancellable(view.step)) line += view.cancelRequested ? kCancelling : kCancelHint;
+    if (view.step == UpdateStep::kDownload) line = DownloadProgressText(view.receivedBytes, view.totalBytes) + Tr("　");
+    if (IsCancellable(view.step)) line += Tr(view.cancelRequested ? kCancelling : kCancelHint);
     KitDrawText(5, 442, line.c_str(), white);
 }
 

@@ -189,4 +189,32 @@ TEST(SkillTable, BestChartRanksAndTotal) {
     EXPECT_EQ(library.TotalSkill, 5000 + 5000 + (2700 + 500) * 23 / 2);   // 2700 ... 500
 }
 
+// A record stored during the run counts in the skill table at once (the summary and the name plate
+// read it), with the rate rounded once, to the hundredths the file stores: 63.544 % is stored as
+// 63.54, and 6354 x 550 / 500 = 6989.4 gives 69.89, which the result must show too (the unrounded
+// rate gives 69.8984, printed 69.90).
+TEST(SkillTable, AStoredRecordCountsAtOnceWithTheRateRoundedOnce) {
+    TempFolder temp;
+    SongLibrary library = LibraryWithOneSong(temp);
+    BuildSkillTable(library, "");
+    const SongEntry& song = library.categories[0].songs[0];
+    ASSERT_EQ(library.TotalSkill, 0);
+
+    EXPECT_EQ(StoreResultRecord(library, Play(63.544, 0, 100), "", temp.path()), RecordWriteOutcome::kWritten);
+    EXPECT_EQ(song.skill.best, 6989);
+    EXPECT_EQ(song.skill.bestChart, 9);
+    EXPECT_EQ(library.TotalSkill, 6989);
+    EXPECT_EQ(ResultSkillValue(63.544, 550), 6989);
+
+    // A worse play leaves the skill; a better one raises it (72.40 % x 5.50 = 79.64).
+    StoreResultRecord(library, Play(60.0, 0, 1), "", temp.path());
+    EXPECT_EQ(library.TotalSkill, 6989);
+    StoreResultRecord(library, Play(72.4, 0, 1), "", temp.path());
+    EXPECT_EQ(library.TotalSkill, 7964);
+    // The category named as NewVer puts the song in the new list; the total is the same.
+    StoreResultRecord(library, Play(10.0, 0, 1), "Cat", temp.path());
+    EXPECT_EQ(song.skill.old, 0);
+    EXPECT_EQ(library.TotalSkill, 7964);
+}
+
 }  // namespace

@@ -136,7 +136,8 @@ TEST(MidiImport, RunningStatusAcrossMetaEventsAndOverlappingNotes) {
     midi.Raw(guitar, 0, std::string("\x90\x60\x64", 3));
     midi.Meta(guitar, 0, 0x01, "text");
     midi.Raw(guitar, 0, std::string("\x61\x64", 2));
-    // Note-on of 96 again while held closes the first at 96 ticks; its off then ends the second.
+    // Note-on of 96 again while held closes the first at 96 ticks; the off at 96 is still the
+    // first's, the off at 200 ends the second.
     midi.Raw(guitar, 96, std::string("\x90\x60\x64", 3));
     midi.Raw(guitar, 96, std::string("\x80\x60\x00", 3));
     midi.Raw(guitar, 100, std::string("\x80\x61\x00", 3));

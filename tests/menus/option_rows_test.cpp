@@ -38,7 +38,7 @@ TEST(OptionRows, LayoutByRowCountAndCursor) {
 }
 
 TEST(OptionRows, EveryPageShowsAllItsRows) {
-    for (int page = 0; page < kOptionPageCount; ++page) {
+    for (int page = 0; page < kOptionPageCount - 1; ++page) {
         const int n = static_cast<int>(OptionPageItems(page).size());
         for (int cursor = 0; cursor < n; ++cursor) {
             const OptionRowLayout l = OptionRowsLayout(n, cursor);
@@ -46,6 +46,16 @@ TEST(OptionRows, EveryPageShowsAllItsRows) {
             EXPECT_FALSE(l.moreAbove || l.moreBelow) << "page " << page;
         }
     }
+    // OTHERS holds fifteen rows with NAME and LANGUAGE: fourteen show, and the page scrolls by one
+    // row, with its marks, only when the cursor reaches LANGUAGE.
+    const int others = static_cast<int>(OptionPageItems(kOptionPageCount - 1).size());
+    ASSERT_EQ(others, 15);
+    const OptionRowLayout onName = OptionRowsLayout(others, 13);
+    EXPECT_EQ(onName.firstShown, 0);
+    EXPECT_TRUE(onName.moreBelow);
+    const OptionRowLayout onLanguage = OptionRowsLayout(others, 14);
+    EXPECT_EQ(onLanguage.firstShown, 1);
+    EXPECT_TRUE(onLanguage.moreAbove && !onLanguage.moreBelow);
 }
 
 }  // namespace

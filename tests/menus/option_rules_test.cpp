@@ -71,16 +71,17 @@ TEST(OptionPages, EveryPageItemIsNamedAndHiddenItemsAreOnNoPage) {
     for (int page = 0; page < kOptionPageCount; ++page) {
         for (const int item : OptionPageItems(page)) onPages.push_back(item);
     }
-    // The last page also holds NAME, the player's name, after the thirteen settings.
-    EXPECT_EQ(onPages.size(), 5u + 3 + 6 + 2 + 10 + 14);
+    // The last page also holds NAME, the player's name, and LANGUAGE after the thirteen settings.
+    EXPECT_EQ(onPages.size(), 5u + 3 + 6 + 2 + 10 + 15);
     EXPECT_STREQ(OptionItemName(OptionPageItems(0)[4]), "JUDGE_AT_PRESS");
     EXPECT_STREQ(OptionItemName(OptionPageItems(1)[2]), "TIMING_DISPLAY");
     EXPECT_EQ(OptionValueText(39, 1), "ON");
     EXPECT_EQ(OptionValueText(40, 1), "FAST/SLOW");
     EXPECT_EQ(OptionValueUp(40, 2), 0);
     for (const int hidden : {1, 6}) EXPECT_EQ(std::count(onPages.begin(), onPages.end(), hidden), 0);
-    EXPECT_EQ(OptionPageItems(5).size(), 14u);
+    EXPECT_EQ(OptionPageItems(5).size(), 15u);
     EXPECT_STREQ(OptionItemName(OptionPageItems(5)[13]), "NAME");
+    EXPECT_STREQ(OptionItemName(OptionPageItems(5)[14]), "LANGUAGE");
     EXPECT_STREQ(OptionItemName(OptionPageItems(4)[5]), "PICK(UP)");
     EXPECT_STREQ(OptionItemName(OptionPageItems(5)[10]), "DELAYCONFIG");
     EXPECT_STREQ(OptionHelpLines(8).line2, "SRAN+は補正なしSRAN仕様");

@@ -235,6 +235,22 @@ TEST(Preview, StepsFromRestRequestAndDecoding) {
     }
 }
 
+TEST(Preview, StartPointFromACommunitySongIni) {
+    const struct {
+        const char* ini;
+        int32_t startMs;
+    } cases[] = {
+        {"[song]\r\nname = X\r\npreview_start_time = 61250\r\n", 61250},
+        {"[Song]\nPREVIEW_START_TIME=0\n", 0},
+        {"[song]\npreview_start_time = -1\n", 5000},    // unset
+        {"[song]\npreview_start_time = soon\n", 5000},
+        {"[song]\nname = X\n", 5000},
+        {"[other]\npreview_start_time = 1000\n", 5000}, // not the song section
+        {"", 5000},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PreviewStartFromSongIni(c.ini), c.startMs) << c.ini;
+}
+
 TEST(Radar, AxisPointsAndGrowth) {
     const struct {
         int axis, value, x, y;

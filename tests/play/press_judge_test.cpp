@@ -171,12 +171,50 @@ TEST(HitTiming, MeanSpreadAndTheTimingThatCentresThem) {
     EXPECT_NEAR(s.sdMs, std::sqrt(125.0), 1e-9);
     EXPECT_EQ(TimingSummaryLine(s), "timing: mean 25.0 ms, sd 11.2 ms, n 4");
     EXPECT_EQ(TimingSummaryLine(SummariseTiming({})), "timing: mean 0.0 ms, sd 0.0 ms, n 0");
-    EXPECT_EQ(TimingForMean(10, 12.4), 22);
-    EXPECT_EQ(TimingForMean(10, 12.5), 23);
-    EXPECT_EQ(TimingForMean(10, -30), 0);
-    EXPECT_EQ(TimingForMean(990, 20), 999);
     EXPECT_NEAR(WindowMs(5, 10, 100), 43.86, 0.01);   // 5 / 114 s
     EXPECT_NEAR(WindowMs(14, 10, 50), 245.6, 0.1);    // half music speed doubles the time
+}
+
+// TIMING moves the judge line by trunc(trunc(0.114 TIMING) x H / 10) whole pixels, one pixel being
+// 1000 / trunc(11.4 H) ms (x 100 / MSPEED). At H 10: TIMING 0..8 move it 0 px, 9..17 1 px, 18..26
+// 2 px, 27..35 3 px; a pixel is 8.772 ms. The offer is the TIMING whose pixels bring the mean
+// nearest to 0, among equals the one nearest to TIMING + mean; the mean after it is
+// mean - (new px - old px) x ms per pixel.
+TEST(HitTiming, TheOfferedTimingCentresTheMeanInWholePixels) {
+    struct Case {
+        const char* what;
+        int32_t timing;
+        double meanMs;
+        int32_t hiSpeedTenths;
+        int32_t mspeed;
+        int32_t offered;
+        double meanAfterMs;
+    };
+    const Case cases[] = {
+        // 1 px -> 2 px (17.544 ms, 4.328 left) beats 3 px (26.316 ms, 4.444 early); 23 is in 18..26.
+        {"late 13.1 at TIMING 10", 10, 13.1, 10, 100, 23, 13.1 - 8.772},
+        // TIMING 17 moves the line as 10 does: the same picks, the same 2 px; 30 lies beyond 26.
+        {"late 13.1 at TIMING 17", 17, 13.1, 10, 100, 26, 13.1 - 8.772},
+        // Already at the nearest pixel: 3 px would leave 4.47 ms early.
+        {"late 4.3 at TIMING 23 stays", 23, 4.3, 10, 100, 23, 4.3},
+        // 10 + 7 = 17 moves nothing; 18 is the first TIMING of 2 px, leaving 1.772 ms early.
+        {"late 7 at TIMING 10", 10, 7.0, 10, 100, 18, 7.0 - 8.772},
+        {"early 30 stops at TIMING 0", 10, -30.0, 10, 100, 0, -30.0 + 8.772},
+        // 990 is 112 px; 113 px (992..999) is the last step.
+        {"late 20 at TIMING 990", 990, 20.0, 10, 100, 999, 20.0 - 8.772},
+        // H 15: 171 px/s, 5.848 ms a pixel; TIMING 10 is 1 px, 18..26 are 3 px, 27..35 4 px.
+        {"H 15", 10, 13.1, 15, 100, 23, 13.1 - 2 * 5.848},
+        // H 5: 57 px/s, 17.544 ms a pixel; TIMING 10 is 0 px, 18..35 are 1 px.
+        {"H 5", 10, 13.1, 5, 100, 23, 13.1 - 17.544},
+        // MSPEED 50 doubles a pixel's time: 17.544 ms at H 10; 2 px leaves 4.444 ms early.
+        {"MSPEED 50", 10, 13.1, 10, 50, 23, 13.1 - 17.544},
+        {"H 5, late 5 stays", 10, 5.0, 5, 100, 10, 5.0},
+    };
+    for (const Case& c : cases) {
+        const TimingOffer offer = OfferTimingForMean(c.timing, c.meanMs, c.hiSpeedTenths, c.mspeed);
+        EXPECT_EQ(offer.timingMs, c.offered) << c.what;
+        EXPECT_NEAR(offer.meanAfterMs, c.meanAfterMs, 0.002) << c.what;
+    }
 }
 
 TEST(HitTiming, HistogramBinsOfTwoMillisecondsFromEarlyToLate) {

@@ -4,6 +4,8 @@
 // ms of the kit clock; the play screen reports where its clock's 0 stood on the kit clock.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +125,52 @@ int64_t FirstSound(const Wav& wav, int64_t from) {
     for (int64_t f = std::max<int64_t>(from, 0); f < wav.Frames(); ++f)
         if (wav.Left(f) != 0) return f;
     return -1;
+}
+
+// The song select's preview starts at 5 s into the music, or where a song folder's song.ini puts
+// it (preview_start_time); a community folder's backing stem stands in for our music file. The music's left channel tells the second it plays (1000 x (second + 1)
+// against 16000 on the right), so the first clearly heard frame of the fade-in shows where the
+// preview started.
+TEST(AudioCapture, PreviewStartsAtItsStartPoint) {
+    const struct {
+        const char* songIni;   // nullptr: none
+        const char* music;     // where the music is in the song folder
+        int fromSecond;        // the earliest second the fade-in can be heard in
+        int toSecond;
+    } cases[] = {{nullptr, "music/main.wav", 5, 5},
+                 {"[song]\r\npreview_start_time = 6500\r\n", "music/main.wav", 6, 7},
+                 {"[song]\r\npreview_start_time = 6500\r\n", "Song.wav", 6, 7}};   // a community folder
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string root = sh::MakeProgramFolder("audio-capture-preview-" + std::to_string(n++), {false, true});
+        const std::string song = root + "/data/Cat/Preview";
+        std::system(("mkdir -p '" + song + "/music'").c_str());
+        sh::WriteText(song + "/conf.txt", "NovG5=1.00\r\n");
+        if (c.songIni != nullptr) sh::WriteText(song + "/song.ini", c.songIni);
+        std::vector<int16_t> samples;
+        for (int frame = 0; frame < 44100 * 8; ++frame) {
+            samples.push_back(static_cast<int16_t>(1000 * (frame / 44100 + 1)));
+            samples.push_back(16000);
+        }
+        sh::WriteText(song + "/" + c.music, WavBytes(samples, 44100, 2));
+        const std::string wavPath = root + "/preview.wav";
+        sh::RunOptions options;
+        options.script = "5 key down Enter\n7 key up Enter\n300 close\n";
+        options.extraArgs = {"--capture-audio", wavPath};
+        options.maxFrames = 320;
+        const sh::RunResult run = sh::RunGameHeadless(root, options);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+        const Wav heard = ReadWav(sh::ReadText(wavPath));
+        ASSERT_EQ(heard.channels, 2);
+        // The menus' own sounds are over long before: the preview begins 1.5 s into the select.
+        int64_t frame = 44100 * 2;
+        while (frame < heard.Frames() && heard.samples[2 * frame + 1] < 60) ++frame;
+        ASSERT_LT(frame, heard.Frames()) << "no preview heard";
+        const double ratio = static_cast<double>(heard.samples[2 * frame]) / heard.samples[2 * frame + 1];
+        const int second = static_cast<int>(std::lround(ratio * 16)) - 1;
+        EXPECT_GE(second, c.fromSecond) << (c.songIni ? c.songIni : "no song.ini");
+        EXPECT_LE(second, c.toSecond) << (c.songIni ? c.songIni : "no song.ini");
+    }
 }
 
 }  // namespace

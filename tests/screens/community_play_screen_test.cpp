@@ -136,4 +136,25 @@ TEST(CommunityPlayScreen, HopoRunAfterOnePickAndATapAllPerfect) {
     EXPECT_GE(CountWhite(field, 58, 75, 59, 445), 14) << "no HOPO rim at frame " << frame;
 }
 
+// The automatic player (AUTO 3: neck and pick) picks every HOPO and tap on the line.
+TEST(CommunityPlayScreen, AutomaticPlayerPlaysTheRunAllPerfect) {
+    sh::FolderOptions folder;
+    folder.demoSongs = false;
+    const std::string root = sh::MakeProgramFolder("community-hopo-auto", folder);
+    Settings s;
+    s.AUTO = 3;
+    sh::WriteText(root + "/conf/seq.conf", FormatSettingsText(s));
+    const std::vector<RunNote> notes = HopoRun();
+    std::filesystem::create_directories(root + "/data/Community/Hopo Run");
+    sh::WriteText(root + "/data/Community/Hopo Run/notes.chart", ChartText(notes));
+    sh::RunOptions options;
+    options.script = "play 4000 key down Enter\n";
+    options.extraArgs = {"--play", "Community/Hopo Run", "--chart", "MstG5"};
+    const sh::RunResult run = sh::RunGameHeadless(root, options);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    const Judgements j = JudgementsOf(run.output);
+    EXPECT_EQ(j.perfect, static_cast<int>(notes.size())) << run.output;
+    EXPECT_EQ(j.great + j.good + j.poor + j.miss, 0) << run.output;
+}
+
 }  // namespace

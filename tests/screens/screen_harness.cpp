@@ -103,7 +103,10 @@ std::string MakeProgramFolder(const std::string& testName, const FolderOptions& 
 RunResult RunGameHeadless(const std::string& root, const RunOptions& options) {
     RunResult result;
     result.captureDir = root + "/captures";
-    std::string command = "timeout " + std::to_string(options.timeoutSeconds) + " " + Quote(PLEKTORA_BINARY) +
+    // Without a LANGUAGE line in conf/set.conf the game follows the locale; the tests' runs see none,
+    // so such a run is in Japanese whatever the machine's locale.
+    std::string command = "env -u LC_ALL -u LC_MESSAGES -u LANG " + options.environment + " timeout " +
+                          std::to_string(options.timeoutSeconds) + " " + Quote(PLEKTORA_BINARY) +
                           " --root " + Quote(root) + " --headless --max-frames " + std::to_string(options.maxFrames);
     if (!options.script.empty()) {
         WriteText(root + "/script.txt", options.script);

@@ -25,6 +25,7 @@ struct RunOptions {
     int64_t maxFrames = 20000;          // safety net: the run ends as if the window closed
     std::vector<std::string> extraArgs; // e.g. {"--play", "Cat/Song", "--chart", "MstG5"}
     int timeoutSeconds = 300;
+    std::string environment;            // "NAME=VALUE ..." set for the game, e.g. "PLEKTORA_LOG_TEXT=1"
 };
 
 struct RunResult {

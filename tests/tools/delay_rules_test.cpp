@@ -24,13 +24,21 @@ int32_t ScrollWithFirstNotePastLine(const DelayGeometry& g, int32_t pastLinePx) 
     return g.reverse ? -(g.judgeLineY + pastLinePx) : -(g.judgeLineY - pastLinePx);
 }
 
+// The moment note 0 lies pastLinePx beyond the line, worked out from the scroll: it meets the line
+// after S x 106 / 10 pixels of scroll (normal) or S x 106 / 10 + 4 (reverse, line at 422 against
+// the origin's 418), at trunc(11.4 S) pixels a second.
+double MomentFirstNotePastLine(int32_t hiSpeedTenths, bool reverse, int32_t pastLinePx) {
+    const int32_t toLine = hiSpeedTenths * 106 / 10 + (reverse ? 4 : 0);
+    return (toLine + pastLinePx) * 1000.0 / (hiSpeedTenths * 114 / 10);
+}
+
 struct PickCase {
     const char* name;
     int32_t hiSpeedTenths;
     int32_t judge;
     int32_t pastLinePx;   // positive: the pick comes after the note crossed the line
     int32_t hitNote;      // -1: no hit
-    int32_t offset;
+    int32_t offset;       // pixels; recorded as offset x 1000 / pixels a second
 };
 
 TEST(DelayRules, PickOffsetsAtTheLineInBothScrollDirections) {
@@ -54,11 +62,13 @@ TEST(DelayRules, PickOffsetsAtTheLineInBothScrollDirections) {
             const int32_t scroll = ScrollWithFirstNotePastLine(g, c.pastLinePx);
             AdvanceDelayTarget(chart, state, g, scroll);
             TakeDelayPick(state, 1);
-            const int32_t hit = JudgeDelayPick(chart, state, g, scroll, 500, true);
+            const double pickMs = MomentFirstNotePastLine(c.hiSpeedTenths, reverse, c.pastLinePx);
+            const int32_t hit = JudgeDelayPick(chart, state, g, scroll, pickMs, 500, true);
             const std::string what = std::string(c.name) + (reverse ? " (reverse)" : " (normal)");
             EXPECT_EQ(hit, c.hitNote) << what;
             if (c.hitNote >= 0) {
-                EXPECT_EQ(state.offsets[c.hitNote], c.offset) << what;
+                ASSERT_TRUE(state.offsetsMs[c.hitNote].has_value()) << what;
+                EXPECT_NEAR(*state.offsetsMs[c.hitNote], c.offset * 1000.0 / (c.hiSpeedTenths * 114 / 10), 1e-6) << what;
                 EXPECT_EQ(state.hitCount, 1) << what;
                 EXPECT_EQ(state.lastHitMs[kLaneR], 500) << what;
                 EXPECT_EQ(state.lastHitMs[kLaneG], kNoHitMs) << what;
@@ -76,39 +86,53 @@ TEST(DelayRules, AHeldPickIsJudgedOnceAndAChangeFreesIt) {
     const int32_t scroll = ScrollWithFirstNotePastLine(g, 0);
     AdvanceDelayTarget(chart, state, g, scroll);
     TakeDelayPick(state, 1);
-    EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll, 0, true), 0);
+    const double pickMs = MomentFirstNotePastLine(10, false, 0);
+    EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll, pickMs, 0, true), 0);
     TakeDelayPick(state, 1);
-    EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll, 0, true), -1) << "a held pick hit twice";
+    EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll, pickMs, 0, true), -1) << "a held pick hit twice";
     TakeDelayPick(state, 2);   // from up to down: a new stroke
-    EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll, 0, true), 1);
-    EXPECT_EQ(state.offsets[1], -7);
+    EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll, pickMs, 0, true), 1);
+    ASSERT_TRUE(state.offsetsMs[1].has_value());
+    EXPECT_NEAR(*state.offsetsMs[1], -7 * 1000.0 / 114, 1e-6);
 }
 
-TEST(DelayRules, MeanTruncatesTowardZero) {
-    struct Case {
-        std::vector<int32_t> hits;
-        int32_t mean;
-    };
-    const Case cases[] = {{{-3, 4}, 0}, {{-5, -6}, -5}, {{}, 0}, {{10}, 10}, {{7, 8}, 7}, {{199, 199, 198}, 198}};
-    for (const Case& c : cases) {
-        std::array<int32_t, kPhaseOneNotes> offsets;
-        offsets.fill(kNotHitOffset);
-        for (size_t i = 0; i < c.hits.size(); ++i) offsets[i * 3] = c.hits[i];   // spread among unhit notes
-        EXPECT_EQ(MeanDelayOffset(offsets, static_cast<int32_t>(c.hits.size())), c.mean) << c.hits.size();
+// Picks 17, 25 and 33 ms late, each within a whole pixel of scroll of another moment, must give
+// their mean, 25 ms, not the mean of whole pixels. The TIMING is the one whose whole-pixel effect
+// in play is nearest to the mean: at S 10 TIMING 27..35 move the line 3 px (26.3 ms), 18..26 2 px
+// (17.5 ms); at S 15 (5.848 ms a pixel) TIMING 106..114 move it 18 px (105.3 ms), 97..105 16 px
+// (93.6 ms); at S 5 (17.544 ms a pixel) TIMING 18..35 move it 1 px.
+TEST(DelayRules, TheMeanIsTakenInMillisecondsAndConvertedOnceToTheNearestTiming) {
+    const DelayGeometry g = MakeDelayGeometry(10, 0, 0);
+    const ChartContext chart = Chart("bpm=120\r\nnote=l4 rrrrrr\r\n", 10, false);   // 57 px apart
+    DelayPhaseState state = StartDelayPhase(chart, g, kPhaseOneNotes);
+    const int32_t late[] = {17, 25, 33};
+    for (int i = 0; i < 3; ++i) {
+        const int32_t note = 2 * i;   // every other note is left unhit
+        const double lineMs = (57.0 * note + 106) * 1000.0 / 114;
+        const double pickMs = lineMs + late[i];
+        const int32_t scroll = DelayScrollAt(g, static_cast<int32_t>(pickMs));
+        state.target = note;
+        state.fretMask = chart.laneMasks[note];
+        TakeDelayPick(state, 0);
+        TakeDelayPick(state, 1);
+        ASSERT_EQ(JudgeDelayPick(chart, state, g, scroll, pickMs, 0, true), note);
+        EXPECT_NEAR(*state.offsetsMs[note], late[i], 1e-6);
     }
-}
+    EXPECT_FALSE(state.offsetsMs[1].has_value());
+    EXPECT_NEAR(MeanDelayOffsetMs(state.offsetsMs), 25.0, 1e-6);
+    EXPECT_EQ(TimingFromDelayMean(25.0, 10), 27);
 
-TEST(DelayRules, TimingIsTheMeanInMillisecondsRoundedAndClamped) {
+    std::array<std::optional<double>, kPhaseOneNotes> none{};
+    EXPECT_EQ(MeanDelayOffsetMs(none), 0.0);
     struct Case {
-        int32_t meanPx;
+        double meanMs;
         int32_t hiSpeedTenths;
         int32_t timingMs;
     };
-    // PixelsPerSecond = 11.4 * S: 11 px at S 10 is 96.49 ms, 23 px at S 20 is 100.88 ms.
-    const Case cases[] = {{0, 10, 0}, {11, 10, 96}, {57, 10, 500}, {23, 20, 101}, {6, 5, 105},
-                          {-5, 10, 0}, {-29, 10, 0}, {114, 10, 999}, {199, 10, 999}, {199, 200, 87}};
+    const Case cases[] = {{0, 10, 0},     {-5, 10, 0},   {4.3, 10, 4},    {4.5, 10, 9},  {25, 10, 27},
+                          {100, 10, 100}, {100, 20, 100}, {100, 15, 106}, {25, 5, 25},   {2000, 10, 999}};
     for (const Case& c : cases)
-        EXPECT_EQ(TimingFromDelayOffset(c.meanPx, c.hiSpeedTenths), c.timingMs) << c.meanPx << " px at S " << c.hiSpeedTenths;
+        EXPECT_EQ(TimingFromDelayMean(c.meanMs, c.hiSpeedTenths), c.timingMs) << c.meanMs << " ms at S " << c.hiSpeedTenths;
 }
 
 TEST(DelayRules, SoundDelayStepsAndStopsAtItsEnds) {
@@ -254,9 +278,9 @@ TEST(DelayRules, AutomaticPickAtTheLineAndWithAuto2) {
             const int32_t scroll = ScrollWithFirstNotePastLine(g, c.pastLinePx);
             AdvanceDelayTarget(chart, state, g, scroll);
             TakeAutoDelayPick(chart, state, g, scroll, c.autoValue);
-            EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll, 0, false), c.hitNote)
+            EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll, 0, 0, false), c.hitNote)
                 << "AUTO " << c.autoValue << " at " << c.pastLinePx << (reverse ? " reverse" : "");
-            EXPECT_EQ(state.offsets[0], kNotHitOffset) << "phase two recorded an offset";
+            EXPECT_FALSE(state.offsetsMs[0].has_value()) << "phase two recorded an offset";
         }
     }
 }
@@ -268,7 +292,7 @@ TEST(DelayRules, OpenNoteLightsEveryLaneAndALongNoteHoldsOnlyUntilItsEnd) {
     int32_t scroll = ScrollWithFirstNotePastLine(g, 0);
     AdvanceDelayTarget(chart, state, g, scroll);
     TakeDelayPick(state, 1);
-    EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll, 77, true), 0);
+    EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll, 0, 77, true), 0);
     for (const int32_t ms : state.lastHitMs) EXPECT_EQ(ms, 77);
 
     // A long R note of a half note (114 px), then G at 114: while the long note is held the field
@@ -279,7 +303,7 @@ TEST(DelayRules, OpenNoteLightsEveryLaneAndALongNoteHoldsOnlyUntilItsEnd) {
     scroll = ScrollWithFirstNotePastLine(g, 0);
     AdvanceDelayTarget(chart, state, g, scroll);
     TakeDelayPick(state, 1);
-    ASSERT_EQ(JudgeDelayPick(chart, state, g, scroll, 0, true), 0);
+    ASSERT_EQ(JudgeDelayPick(chart, state, g, scroll, 0, 0, true), 0);
     EXPECT_TRUE(state.holding);
     FinishDelayFrame(chart, state, g, scroll);
     AdvanceDelayTarget(chart, state, g, scroll + 100);
@@ -288,9 +312,9 @@ TEST(DelayRules, OpenNoteLightsEveryLaneAndALongNoteHoldsOnlyUntilItsEnd) {
     EXPECT_FALSE(state.holding);
     EXPECT_EQ(state.fretMask, 2) << "the target's lanes after the long note's end";
     TakeDelayPick(state, 0);
-    JudgeDelayPick(chart, state, g, scroll + 114, 0, true);
+    JudgeDelayPick(chart, state, g, scroll + 114, 0, 0, true);
     TakeDelayPick(state, 1);
-    EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll + 114, 0, true), 1);
+    EXPECT_EQ(JudgeDelayPick(chart, state, g, scroll + 114, 0, 0, true), 1);
 }
 
 TEST(DelayRules, VisibleRangeStaysWithinThePhase) {

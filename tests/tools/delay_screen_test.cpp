@@ -157,6 +157,27 @@ TEST(DelayConfigScreen, PicksAHundredMillisecondsLateStoreATimingNearAHundred) {
     EXPECT_GT(CountPixels(result, 340, 60, 420, 380, IsWhite), 300);
 }
 
+// Picks 17, 25 and 33 ms after the first three notes meet the line (the others left alone): the
+// mean is 25 ms, which the TIMING whose whole-pixel effect at S 10 is nearest gives: 27 to 35 move
+// the line 3 px, 26.3 ms (18 to 26 only 17.5 ms), and of those 27 is nearest to 25. Whole pixels
+// per pick gave a mean of 1 or 2 px and a TIMING of 9 or 18.
+TEST(DelayConfigScreen, PicksOfDifferentLatenessGiveTheirMeanInMilliseconds) {
+    const std::string root = ProgramFolder("delay-mean-ms");
+    const std::vector<int> times = NoteLineTimes(3, false);
+    ASSERT_EQ(times.size(), 3u);
+    const std::string pick = sh::DefaultPlayKeys(root).pickUp;
+    const int late[] = {17, 25, 33};
+    std::string script = Tap(kWaitingFrame, "Enter");
+    for (int i = 0; i < 3; ++i) {
+        script += "play " + std::to_string(times[i] + late[i]) + " key down " + pick + "\n";
+        script += "play " + std::to_string(times[i] + late[i] + 60) + " key up " + pick + "\n";
+    }
+    const sh::RunResult run = RunDelayConfig(root, script + Tap(900, "Enter") + Tap(960, "F"), "850");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(ReadOutcome(run).timing, 27) << run.output;
+    EXPECT_EQ(SeqValue(root, "TIMING"), "27");
+}
+
 // Each key must show that it acted, not only that the values stayed: a run without the key would
 // leave them alone too, but it would run on to the frame limit. So each case names a frame the run
 // reaches (alive) and one it must have ended before (ended); a key that only changes the state
