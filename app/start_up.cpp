@@ -1,8 +1,7 @@
 // The start-up scan in its fixed order: each room does its own step (the library its scan and
-// progress lines, the importer the dropped folders, the update room the version check).
+// progress lines, the update room the version check).
 #include "app/start_up.h"
 
-#include "import/import_command.h"
 #include "kit/kit.h"
 #include "library/library_scan_screen.h"
 #include "library/skill_table.h"
@@ -13,12 +12,8 @@
 void RunLibraryScan(GameRecords& game) {
     ScanCounts counts;
     game.library = ScanLibraryWithProgress(counts);
-    // The scan's own listing tells whether community song folders were dropped into data/: a
-    // start-up without any lists the song folders only once. They are converted, then read again.
-    if (counts.droppedSongFolders > 0) {
-        ImportDroppedSongs(".", DrawImportProgress);
-        game.library = ScanSongLibrary(".");
-    }
+    if (counts.cancelled) return;
+    ShowUnreadableFolders(counts.unreadable);
     game.bindings = LoadBindings();
     game.setFile = LoadSetFile();
     KitRegisterFontFile(kPrivateFontFile);

@@ -3,8 +3,8 @@
 
 #include "gamestate/game_records.h"
 
-// The progress lines while the song library is read, the community song folders dropped into
-// data/ converted, then the bindings, the set file, the private font, the skill table and the
+// The progress lines while the song library is read, the song folders that do not read, then the
+// bindings, the set file, the private font, the skill table and the
 // version check. Fills game.library, game.bindings, game.setFile and game.version (the update
 // server from conf/update.conf and the check's result). Runs in the program folder.
 void RunLibraryScan(GameRecords& game);

@@ -1,7 +1,7 @@
 // Import speed: a folder of 1,000 generated community songs without audio (a .chart with guitar
 // and bass on every difficulty, about three minutes each, tempo and metre changes, fractional
-// tempos) converted into a fresh program folder by the import command; reported in songs per second.
-// The per-chart parts (reader, writer) are measured on their own too.
+// tempos) checked and copied into a fresh program folder by the import command; reported in songs
+// per second. The per-chart parts (reader, writer, the play layout) are measured on their own too.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -72,9 +72,7 @@ void BM_ImportThousandSongs(benchmark::State& state) {
         const std::string root = base + "/root" + std::to_string(run++);
         fs::create_directories(root + "/data");
         std::FILE* devnull = std::fopen("/dev/null", "w");
-        SongImportOptions options;
-        options.withAudio = false;
-        const int code = RunImportCommand(root, {base + "/src"}, "Imported", devnull, options);
+        const int code = RunImportCommand(root, {base + "/src"}, "Imported", devnull);
         std::fclose(devnull);
         if (code != 0) state.SkipWithError("the import failed");
     }

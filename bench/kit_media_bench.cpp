@@ -102,6 +102,27 @@ void BM_LoadSong(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSong)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A community song's music: four 4-minute 44.1 kHz stereo Ogg Vorbis stems decoded on worker
+// threads and summed (the load of a play; real time, since the threads run beside the caller).
+void BM_LoadFourStems(benchmark::State& state) {
+    const TempFolder folder;
+    std::vector<std::string> stems;
+    for (const char* name : {"song", "guitar", "bass", "drums"}) {
+        stems.push_back(folder.path + "/" + name + ".ogg");
+        if (!media_fixtures::EncodeTone(stems.back(), {"libvorbis", "vorbis"}, 44100, 2, 44100 * 240)) {
+            state.SkipWithError("cannot encode the stems");
+            return;
+        }
+    }
+    for (auto _ : state) {
+        kitint::SoundPcm pcm;
+        std::vector<std::string> leftOut;
+        benchmark::DoNotOptimize(kitint::DecodeStems(stems, {}, pcm, leftOut));
+    }
+    state.SetLabel("4 x ogg, 240 s");
+}
+BENCHMARK(BM_LoadFourStems)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // One 640x480 MPEG-1 picture per 60 Hz frame, as the play screen draws a movie.
 void BM_MoviePicturePerFrame(benchmark::State& state) {
     const TempFolder folder;

@@ -19,8 +19,8 @@ work=${2:-/tmp/plektora-fuzz}
 # the system libraries it links (pkg:NAME, a pkg-config package).
 # Another target is one more line here and a seed folder fuzz/corpus/NAME/.
 table='
-chart_parse_fuzz       play/chart_parse.cpp play/chart_load.cpp play/lane_shuffle.cpp library/chart_statistics.cpp library/song_scan.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
-library_readers_fuzz   library/song_scan.cpp play/chart_load.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
+chart_parse_fuzz       play/chart_parse.cpp play/chart_load.cpp play/lane_shuffle.cpp library/chart_statistics.cpp library/song_scan.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp library/community_folder.cpp library/community_scan.cpp import/note_mapping.cpp import/import_rules.cpp
+library_readers_fuzz   library/song_scan.cpp play/chart_load.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp library/chart_statistics.cpp play/chart_parse.cpp library/community_folder.cpp library/community_scan.cpp import/note_mapping.cpp import/import_rules.cpp
 settings_readers_fuzz  menus/settings.cpp
 adjust_timer_fuzz      play/chart_load.cpp play/chart_parse.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
 line_reader_fuzz
@@ -30,8 +30,9 @@ import_readers_fuzz    import/community_text.cpp import/chart_text_reader.cpp im
 community_play_fuzz    import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
 classic_chart_fuzz     classic/classic_chart.cpp classic/classic_judge.cpp classic/classic_result.cpp play/chart_parse.cpp play/chart_load.cpp play/play_clock.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp
 update_archive_fuzz    update/update_files.cpp update/update_rules.cpp pkg:minizip
-song_folder_fuzz       library/song_scan.cpp library/song_scan_parallel.cpp kit/plain_file_batch.cpp library/records.cpp library/skill_table.cpp library/chart_statistics.cpp play/chart_load.cpp play/chart_parse.cpp play/lane_shuffle.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp pkg:liburing
+song_folder_fuzz       library/song_scan.cpp library/song_scan_parallel.cpp kit/plain_file_batch.cpp library/records.cpp library/skill_table.cpp library/chart_statistics.cpp play/chart_load.cpp play/chart_parse.cpp play/lane_shuffle.cpp import/community_play.cpp import/community_text.cpp import/chart_text_reader.cpp import/midi_reader.cpp import/song_ini.cpp import/tempo_map.cpp library/community_folder.cpp library/community_scan.cpp import/note_mapping.cpp import/import_rules.cpp pkg:liburing
 media_decode_fuzz      kit/media_decode.cpp kit/media_picture.cpp pkg:sdl2 pkg:SDL2_image pkg:libavformat pkg:libavcodec pkg:libavutil pkg:libswresample pkg:libswscale
+stem_mix_fuzz          kit/sound_stems.cpp kit/media_decode.cpp kit/media_picture.cpp pkg:sdl2 pkg:SDL2_image pkg:libavformat pkg:libavcodec pkg:libavutil pkg:libswresample pkg:libswscale
 '
 # Sources every target links: files, text encoding and the translation of messages.
 common="kit/files.cpp kit/text_encoding.cpp lang/language.cpp lang/tr.cpp"

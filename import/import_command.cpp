@@ -1,6 +1,7 @@
-// The import command and the scan's conversion of dropped song folders.
+// The import command: community song folders copied into the library after a check that they read.
 #include "import/import_command.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -12,13 +13,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "import/community_text.h"
 #include "import/import_rules.h"
 #include "kit/files.h"
-#include "kit/text_encoding.h"
+#include "library/community_folder.h"
 
 namespace {
 
 constexpr const char* kStagingPrefix = "import-";
+// A song folder copied holds its chart, song.ini, stems, pictures and a video: nothing larger
+// than this single file is taken (a 4-minute 1080p video is a few hundred megabytes).
+constexpr uint64_t kImportFileMaxBytes = uint64_t{2} << 30;
 
 std::string TempFolderOf(const std::string& root) { return (root.empty() ? std::string(".") : root) + "/temp"; }
 
@@ -66,7 +71,8 @@ void Walk(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& seen, st
     struct stat st {};
     if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
     if (!seen.insert({st.st_dev, st.st_ino}).second) return;   // a link back up the tree
-    if (HoldsCommunityChart(folder)) {
+    const SongFolderListing listing = ListSongFolderFiles(folder);
+    if (listing.community) {
         found.push_back(folder);
         return;
     }
@@ -74,28 +80,52 @@ void Walk(const std::string& folder, std::set<std::pair<dev_t, ino_t>>& seen, st
         if (e.isFolder) Walk(folder + "/" + e.name, seen, found);
 }
 
-// Moves the staged files into an existing song folder, each only where nothing of that name
-// stands; conf.txt goes last, so the song shows only when everything else is in place.
-bool MoveStagedInto(const std::string& staging, const std::string& target, std::string& why) {
-    std::vector<std::string> files;
-    for (const FolderEntry& e : ListFolder(staging)) {
-        if (!e.isFolder) {
-            if (e.name != "conf.txt") files.push_back(e.name);
-            continue;
-        }
-        for (const FolderEntry& sub : ListFolder(staging + "/" + e.name))
-            if (!sub.isFolder) files.push_back(e.name + "/" + sub.name);
+// Reads the folder's chart and song.ini as the library scan does; "" when it reads, else why.
+std::string CheckSongReads(const std::string& folder, const SongFolderListing& listing, int& charts) {
+    const std::string chartName = ChooseCommunityChartFile(listing.Names());
+    const CommunityFile* chart = listing.Find(chartName);
+    if (chart == nullptr) return "no notes.chart or notes.mid";
+    if (chart->sizeBytes > kCommunityChartMaxBytes)
+        return chartName + " is larger than " + std::to_string(kCommunityChartMaxBytes >> 20) + " MiB";
+    const auto chartBytes = ReadWholeFile(folder + "/" + chart->name, kCommunityChartMaxBytes);
+    if (!chartBytes) return chartName + " cannot be read";
+    std::string iniBytes;
+    if (const CommunityFile* ini = listing.Find("song.ini"); ini != nullptr && ini->sizeBytes <= kSongIniMaxBytes) {
+        if (const auto bytes = ReadWholeFile(folder + "/" + ini->name, kSongIniMaxBytes)) iniBytes = *bytes;
     }
-    files.push_back("conf.txt");
-    for (const std::string& f : files) {
-        const size_t slash = f.find('/');
-        if (slash != std::string::npos && !MakeFolders(target + "/" + f.substr(0, slash))) {
-            why = "cannot make " + f.substr(0, slash);
-            return false;
-        }
-        if (!RenameNoReplace(staging + "/" + f, target + "/" + f)) {
-            if (errno == EEXIST && f != "conf.txt") continue;   // the player's own file stays
-            why = "cannot move " + f + " into the song folder";
+    const CommunitySongFacts facts = ReadCommunitySongFacts(chartName, *chartBytes, iniBytes, BaseName(folder));
+    if (!facts.error.empty()) return facts.error;
+    charts = static_cast<int>(std::count_if(facts.levels.begin(), facts.levels.end(), [](int32_t l) { return l > 0; }));
+    return "";
+}
+
+// Hard-links (else copies) the folder's readable files into staging. Records and caches of the
+// source stay behind: the library keeps its own.
+std::string CopySongFiles(const std::string& folder, const SongFolderListing& listing, const std::string& staging) {
+    for (const CommunityFile& file : listing.files) {
+        const std::string lower = LowerAsciiText(file.name);
+        const bool ours = lower.size() > 5 && (lower.compare(lower.size() - 5, 5, ".info") == 0 ||
+                                               lower.compare(lower.size() - 4, 4, ".ski") == 0 ||
+                                               lower == "adjusttimer.txt" || IsAtomicTempName(file.name));
+        if (ours) continue;
+        const std::string from = folder + "/" + file.name;
+        const std::string to = staging + "/" + file.name;
+        struct stat st {};
+        if (::stat(from.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (static_cast<uint64_t>(st.st_size) > kImportFileMaxBytes) return file.name + " is larger than 2 GiB";
+        if (!file.linked && ::link(from.c_str(), to.c_str()) == 0) continue;
+        if (!CopyFileAtomic(from, to)) return "cannot copy " + file.name;
+    }
+    return "";
+}
+
+// A newer copy of a community song already in the library: its files are replaced one by one, its
+// records and caches stay (the caches see the new chart and are made again).
+bool RefreshSongFolder(const std::string& staging, const std::string& target, std::string& why) {
+    for (const FolderEntry& e : ListFolder(staging)) {
+        if (e.isFolder) continue;
+        if (std::rename((staging + "/" + e.name).c_str(), (target + "/" + e.name).c_str()) != 0) {
+            why = "cannot move " + e.name + " into " + target;
             return false;
         }
     }
@@ -116,14 +146,14 @@ std::vector<std::string> FindCommunitySongFolders(const std::vector<std::string>
 }
 
 int RunImportCommand(const std::string& root, const std::vector<std::string>& sources, const std::string& category,
-                     std::FILE* out, const SongImportOptions& options) {
+                     std::FILE* out) {
     const std::string base = root.empty() ? std::string(".") : root;
     if (!IsFolder(base)) {
         std::fprintf(out, "import: no program folder %s\n", base.c_str());
         return 2;
     }
     const std::string categoryName = ImportFolderName(category);
-    if (category.empty() || categoryName != category) {
+    if (category.empty() || categoryName != category || categoryName == kRecordsFolderName) {
         std::fprintf(out, "import: the category name \"%s\" cannot be a folder name\n", category.c_str());
         return 2;
     }
@@ -135,6 +165,13 @@ int RunImportCommand(const std::string& root, const std::vector<std::string>& so
         if (!IsFolder(source)) std::fprintf(out, "import: skipped %s: no such folder\n", source.c_str());
     }
     for (const std::string& folder : FindCommunitySongFolders(sources)) {
+        const SongFolderListing listing = ListSongFolderFiles(folder);
+        int charts = 0;
+        const std::string unreadable = CheckSongReads(folder, listing, charts);
+        if (!unreadable.empty()) {
+            std::fprintf(out, "import: skipped %s: %s\n", folder.c_str(), unreadable.c_str());
+            continue;
+        }
         const std::string name = ImportFolderName(BaseName(folder));
         const std::string staging = MakeStaging(base);
         if (staging.empty()) {
@@ -142,67 +179,41 @@ int RunImportCommand(const std::string& root, const std::vector<std::string>& so
                          TempFolderOf(base).c_str());
             continue;
         }
-        const SongImportResult result = ConvertCommunitySong(folder, staging, name, options);
-        for (const std::string& note : result.notes) std::fprintf(out, "import: note %s: %s\n", folder.c_str(), note.c_str());
-        if (!result.ok) {
+        const std::string copyError = CopySongFiles(folder, listing, staging);
+        if (!copyError.empty() || !MakeFolders(categoryFolder)) {
             RemoveTree(staging);
-            std::fprintf(out, "import: skipped %s: %s\n", folder.c_str(), result.reason.c_str());
-            continue;
-        }
-        if (!MakeFolders(categoryFolder)) {
-            RemoveTree(staging);
-            std::fprintf(out, "import: skipped %s: cannot make %s\n", folder.c_str(), categoryFolder.c_str());
+            std::fprintf(out, "import: skipped %s: %s\n", folder.c_str(),
+                         copyError.empty() ? ("cannot make " + categoryFolder).c_str() : copyError.c_str());
             continue;
         }
         std::string placed;
-        for (int n = 1; n < 1000 && placed.empty(); ++n) {
+        std::string why;
+        for (int n = 1; n < 1000 && placed.empty() && why.empty(); ++n) {
             const std::string candidate = n == 1 ? name : name + " (" + std::to_string(n) + ")";
-            if (RenameNoReplace(staging, categoryFolder + "/" + candidate)) placed = candidate;
-            else if (errno != EEXIST && errno != ENOTEMPTY) break;
+            const std::string target = categoryFolder + "/" + candidate;
+            if (RenameNoReplace(staging, target)) {
+                placed = candidate;
+            } else if (errno == EEXIST || errno == ENOTEMPTY) {
+                // The same song copied before (a community folder, not a link): refreshed in place.
+                const SongFolderListing existing = ListSongFolderFiles(target);
+                if (existing.community && !existing.own && !IsSymbolicLink(target) &&
+                    IsFolderChainWithoutLinks(base + "/data", categoryName + "/" + candidate)) {
+                    if (RefreshSongFolder(staging, target, why)) placed = candidate;
+                }
+            } else {
+                break;
+            }
         }
+        RemoveTree(staging);
         if (placed.empty()) {
-            RemoveTree(staging);
-            std::fprintf(out, "import: skipped %s: cannot move it into %s\n", folder.c_str(), categoryFolder.c_str());
+            std::fprintf(out, "import: skipped %s: %s\n", folder.c_str(),
+                         why.empty() ? ("cannot move it into " + categoryFolder).c_str() : why.c_str());
             continue;
         }
         SyncFolder(categoryFolder);
         ++imported;
-        std::fprintf(out, "import: data/%s/%s: %d charts\n", categoryName.c_str(), placed.c_str(), result.charts);
+        std::fprintf(out, "import: data/%s/%s: %d charts\n", categoryName.c_str(), placed.c_str(), charts);
         std::fflush(out);
     }
     return imported > 0 ? 0 : 1;
-}
-
-int ImportDroppedSongs(const std::string& root, const std::function<void(int, int)>& progress) {
-    const std::string base = root.empty() ? std::string(".") : root;
-    const std::string data = base + "/data/";
-    std::vector<std::pair<std::string, std::string>> songs;   // folder, its name
-    for (const FolderEntry& category : ListFolder(data)) {
-        if (!category.isFolder) continue;
-        for (const FolderEntry& song : ListFolder(data + category.name)) {
-            if (!song.isFolder) continue;
-            const std::string folder = data + category.name + "/" + song.name;
-            if (IsDroppedSongFolder(InspectSongFolder(folder))) songs.emplace_back(folder, song.name);
-        }
-    }
-    if (songs.empty()) return 0;
-    RemoveStaleStaging(base);
-    int converted = 0;
-    for (size_t i = 0; i < songs.size(); ++i) {
-        if (progress) progress(static_cast<int>(i), static_cast<int>(songs.size()));
-        const auto& [folder, name] = songs[i];
-        const std::string staging = MakeStaging(base);
-        if (staging.empty()) break;
-        const SongImportResult result = ConvertCommunitySong(folder, staging, name);
-        std::string why = result.reason;
-        if (result.ok && MoveStagedInto(staging, folder, why)) {
-            ++converted;
-            std::fprintf(stderr, "import: %s: %d charts\n", folder.c_str(), result.charts);
-        } else {
-            std::fprintf(stderr, "import: skipped %s: %s\n", folder.c_str(), why.c_str());
-        }
-        RemoveTree(staging);
-    }
-    if (progress) progress(static_cast<int>(songs.size()), static_cast<int>(songs.size()));
-    return converted;
 }

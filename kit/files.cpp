@@ -326,6 +326,110 @@ bool WriteFileAtomic(const std::string& path, std::string_view bytes) {
     return true;
 }
 
+namespace {
+
+// Opens base, then every folder of `folders` ("a/b/c", may be empty) below it without following a
+// link; missing folders are made when makeFolders. Returns the last folder's descriptor or -1.
+int OpenFolderChainNoLinks(const std::string& base, const std::string& folders, bool makeFolders) {
+    int fd = ::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    size_t pos = 0;
+    while (fd >= 0 && pos < folders.size()) {
+        size_t slash = folders.find('/', pos);
+        if (slash == std::string::npos) slash = folders.size();
+        const std::string part = folders.substr(pos, slash - pos);
+        pos = slash + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            ::close(fd);
+            return -1;
+        }
+        int next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && makeFolders && ::mkdirat(fd, part.c_str(), 0755) == 0)
+            next = ::openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        ::close(fd);
+        fd = next;
+    }
+    return fd;
+}
+
+}  // namespace
+
+bool WriteFileAtomicBelow(const std::string& base, const std::string& relative, std::string_view bytes,
+                          bool makeFolders, WriteDurability durability) {
+    const size_t slash = relative.find_last_of('/');
+    const std::string folders = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") return false;
+    const int folder = OpenFolderChainNoLinks(base, folders, makeFolders);
+    if (folder < 0) return false;
+    const std::string temp = name + kAtomicTempSuffix;
+    RemoveAnyType(folder, temp);
+    const int fd = ::openat(folder, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    if (ok) {
+        const bool flushed = WriteAll(fd, bytes) && (durability == WriteDurability::kCache || ::fsync(fd) == 0);
+        // renameat replaces whatever has the name (a link too) and never follows it.
+        ok = ::close(fd) == 0 && flushed && ::renameat(folder, temp.c_str(), folder, name.c_str()) == 0;
+        if (!ok) ::unlinkat(folder, temp.c_str(), 0);
+        else if (durability == WriteDurability::kFlushed) ::fsync(folder);
+    }
+    ::close(folder);
+    return ok;
+}
+
+bool RemoveFileBelow(const std::string& base, const std::string& relative) {
+    const size_t slash = relative.find_last_of('/');
+    const std::string folders = slash == std::string::npos ? std::string() : relative.substr(0, slash);
+    const std::string name = slash == std::string::npos ? relative : relative.substr(slash + 1);
+    const int folder = OpenFolderChainNoLinks(base, folders, false);
+    if (folder < 0) return false;
+    const bool removed = ::unlinkat(folder, name.c_str(), 0) == 0;
+    ::close(folder);
+    return removed;
+}
+
+bool IsFolderChainWithoutLinks(const std::string& base, const std::string& folders) {
+    const int fd = OpenFolderChainNoLinks(base, folders, false);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+bool CopyFileAtomic(const std::string& from, const std::string& to) {
+    const int in = OpenPlainFileForReading(from);
+    if (in < 0) return false;
+    const std::string temp = to + kAtomicTempSuffix;
+    RemoveAnyType(AT_FDCWD, temp);
+    const int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        ok = WriteAll(out, std::string_view(buffer, static_cast<size_t>(n)));
+    }
+    ::close(in);
+    ok = ok && ::fsync(out) == 0;
+    if (::close(out) != 0 || !ok || std::rename(temp.c_str(), to.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    const int folder = ::open(FolderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
 bool IsAtomicTempName(std::string_view name) {
     const std::string_view suffix = kAtomicTempSuffix;
     return name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix;

@@ -64,6 +64,22 @@ std::vector<FolderEntry> ListFolder(const std::string& path);
 // only ever creates the file it names.
 bool WriteFileAtomic(const std::string& path, std::string_view bytes);
 constexpr const char* kAtomicTempSuffix = ".pvx-tmp";
+// The writer's scheme for a copy of a file of any size (read in pieces, never whole in memory):
+// from must be a plain file; to is written through its temporary name and renamed into place.
+bool CopyFileAtomic(const std::string& from, const std::string& to);
+// The same writer for files the game keeps inside folders it does not own (community song folders
+// under data/, and data/.records/): base ("data") is opened as it is, every folder of relative
+// below it must be a real folder, never a link (made when makeFolders), and the file is written
+// in the last one. kCache leaves out the flushes: a cache that a crash left short no longer
+// matches its chart and is simply made again.
+enum class WriteDurability { kFlushed, kCache };
+bool WriteFileAtomicBelow(const std::string& base, const std::string& relative, std::string_view bytes,
+                          bool makeFolders, WriteDurability durability = WriteDurability::kFlushed);
+// Removes base/relative (a file) the same way; false when it was not there or a folder on the way
+// is a link.
+bool RemoveFileBelow(const std::string& base, const std::string& relative);
+// True when every folder of `folders` below base is a real folder (no link on the way).
+bool IsFolderChainWithoutLinks(const std::string& base, const std::string& folders);
 bool IsAtomicTempName(std::string_view name);
 // Deletes the temporary names a crash (or a song pack) left in the folder, not below it, whatever
 // they are: files, links (the link, never what it points to), FIFOs, folders with their contents.

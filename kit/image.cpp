@@ -40,7 +40,9 @@ bool IsMoviePath(const std::string& path) {
     if (dot == std::string::npos) return false;
     std::string ext = path.substr(dot + 1);
     for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext == "mpg" || ext == "mpeg" || ext == "avi";
+    for (const char* movie : {"mpg", "mpeg", "avi", "mp4", "m4v", "mov", "webm", "mkv", "ogv"})
+        if (ext == movie) return true;
+    return false;
 }
 
 // Decodes an image file into an owned surface; hasAlpha tells whether any pixel is not opaque.

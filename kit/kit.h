@@ -28,6 +28,9 @@ void ChangeWindowMode(int windowed);     // 1 window, 0 desktop full screen (let
 void KitSetWindowTitle(const char* title);
 void KitShowCursor(int show);
 int KitPumpMessages();                   // non-zero when the window is closing
+// Reads the window's events and the end signals without a frame of its own: true when the game is
+// to end (window closed, SIGTERM). For work on other threads that the window thread waits for.
+bool KitEndRequested();
 constexpr int kKitBackBuffer = -2;
 void KitSetDrawTarget(int image);        // kKitBackBuffer or an image made with KitMakeImage
 void KitClearScreen();                   // clears the current draw target to black
@@ -38,7 +41,7 @@ int64_t KitFrameNumber();                // presented frames so far (scripted in
 
 // ---- Images ----
 
-int KitLoadImage(const char* path);      // PNG, JPEG, GIF, or an MPEG-1/AVI movie (plays when drawn)
+int KitLoadImage(const char* path);      // PNG, JPEG, GIF, or a movie: .mpg .avi .mp4 .m4v .mov .webm .mkv .ogv (plays when drawn)
 int KitLoadImageCells(const char* path, int count, int columns, int rows, int cellWidth, int cellHeight,
                       int* handles);     // 0 on success, -1 (handles set to -1) on failure
 int KitMakeImage(int width, int height, int alpha = 0);  // blank drawable image (black)
@@ -99,6 +102,14 @@ constexpr int kKitPlayWait = 0;        // blocks until the sound ends
 constexpr int kKitPlayBackground = 1;
 constexpr int kKitPlayLoop = 3;
 int LoadSoundMemBase(const char* path, int bufferCount, int unused = -1);  // WAV, MP3, OGG
+// A song's stems (song, guitar, bass, ... of a community song folder) as one sound: each decoded
+// on a worker thread, resampled to 44.1 kHz stereo and summed (turned down as a whole where the sum
+// would clip). Every stem is capped before anything is allocated: a sample rate outside
+// 4 kHz .. 384 kHz leaves it out, it is cut at 20 minutes, and all stems together at 2^27 frames.
+// -1 when no stem decodes, or when the window is closed or SIGTERM arrives during the load (which
+// ends it at once). leftOut receives "PATH: why" for every stem left out.
+int KitLoadSoundStems(const std::vector<std::string>& paths, int bufferCount,
+                      std::vector<std::string>* leftOut = nullptr);
 void KitPlaySound(int sound, int playType, int fromTop = 1);
 // Plays the sound from the top in the background so that its first sample sounds exactly when
 // KitNow reads atMs (the mixer places it to the sample): a moment already past starts the sound

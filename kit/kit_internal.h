@@ -16,6 +16,9 @@ double NowMsExact();
 std::chrono::steady_clock::time_point ClockOrigin();
 // The image handle's movie, or -1 when the image is no movie.
 int MovieIdOfImage(int image);
+// Reads the window's events and the end signals without presenting a frame; true when the game is
+// to end (window closed, SIGTERM). For loads that run longer than a frame on worker threads.
+bool PollEndRequest();
 
 // ---- Media side, for the frame side ----
 // Opens the audio device (headless: a virtual device mixed only through AudioAdvanceVirtual).

@@ -3,7 +3,10 @@
 #include "kit/media_decode.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -45,6 +48,15 @@ using PacketPtr = std::unique_ptr<AVPacket, PacketFreer>;
 using SwrPtr = std::unique_ptr<SwrContext, SwrFreer>;
 using SwsPtr = std::unique_ptr<SwsContext, SwsFreer>;
 
+// The decoders song folders need: their sounds (Vorbis, Opus, MP3, WAV's PCM and ADPCM) and movies
+// (MPEG-1/2/4, H.264, HEVC, VP8/9, AV1, Theora, Motion JPEG, raw frames); "pcm_*" is added by name.
+// Both the codecs' names and the names of FFmpeg's decoders for them (mp3float, libdav1d, ...),
+// since the demuxer's probe checks decoders by their own names.
+constexpr const char* kCodecWhitelist =
+    "vorbis,libvorbis,opus,libopus,mp3,mp3float,mp2,mp2float,mp1,mp1float,flac,adpcm_ms,adpcm_ima_wav,pcm_s16le,"
+    "pcm_u8,pcm_s24le,pcm_s32le,pcm_f32le,pcm_f64le,pcm_alaw,pcm_mulaw,mpeg1video,mpeg2video,mpeg4,msmpeg4v2,"
+    "msmpeg4v3,msmpeg4,h263,h264,hevc,vp8,vp9,libvpx,libvpx-vp9,av1,libdav1d,libaom-av1,theora,mjpeg,rawvideo";
+
 FormatPtr OpenFormat(const std::string& path) {
     AVFormatContext* raw = nullptr;
     const std::string resolved = ResolvePath(path);
@@ -54,7 +66,9 @@ FormatPtr OpenFormat(const std::string& path) {
     // demuxers would open further files (or URLs) named inside a song pack's file. Raw YUV4MPEG
     // names no other file; the kit's own tests make their movies in it.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "format_whitelist", "wav,mp3,ogg,mpeg,mpegvideo,mpegts,avi,yuv4mpegpipe", 0);
+    av_dict_set(&options, "format_whitelist",
+                "wav,mp3,ogg,mpeg,mpegvideo,mpegts,avi,mov,mp4,matroska,webm,yuv4mpegpipe", 0);
+    av_dict_set(&options, "codec_whitelist", kCodecWhitelist, 0);
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const int opened = avformat_open_input(&raw, resolved.c_str(), nullptr, &options);
     av_dict_free(&options);
@@ -70,7 +84,22 @@ FormatPtr OpenFormat(const std::string& path) {
     return format;
 }
 
+bool IsWhitelistedCodec(AVCodecID id) {
+    const std::string name = avcodec_get_name(id);
+    if (name.rfind("pcm_", 0) == 0) return true;
+    std::string_view list = kCodecWhitelist;
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        if (list.substr(0, comma) == name) return true;
+        if (comma == std::string_view::npos) break;
+        list.remove_prefix(comma + 1);
+    }
+    return false;
+}
+
 CodecPtr OpenDecoder(const AVStream* stream) {
+    // Only the codecs song folders carry: the decoders of rarer formats are a larger attack surface.
+    if (!IsWhitelistedCodec(stream->codecpar->codec_id)) return nullptr;
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr) return nullptr;
     CodecPtr context(avcodec_alloc_context3(codec));
@@ -82,10 +111,16 @@ CodecPtr OpenDecoder(const AVStream* stream) {
     return context;
 }
 
+// How many output frames a conversion may add (the caller's caps); returns at most `wanted`.
+using FrameGrant = std::function<int64_t(int64_t wanted)>;
+
 // Converts one decoded audio frame (or the resampler's tail when frame is null) and appends it.
-bool AppendConverted(SwrContext* swr, const AVFrame* frame, std::vector<int16_t>& samples) {
+// The output buffer grows only by what grant allows; the resampler keeps the rest of its input.
+bool AppendConverted(SwrContext* swr, const AVFrame* frame, std::vector<int16_t>& samples,
+                     const FrameGrant& grant = {}) {
     const int inCount = frame != nullptr ? frame->nb_samples : 0;
-    const int outCapacity = swr_get_out_samples(swr, inCount);
+    int outCapacity = swr_get_out_samples(swr, inCount);
+    if (outCapacity > 0 && grant) outCapacity = static_cast<int>(grant(outCapacity));
     if (outCapacity <= 0) return true;
     const size_t oldSize = samples.size();
     samples.resize(oldSize + static_cast<size_t>(outCapacity) * 2);
@@ -109,15 +144,18 @@ public:
     StereoConverter(const StereoConverter&) = delete;
     StereoConverter& operator=(const StereoConverter&) = delete;
 
+    explicit StereoConverter(int outRate, FrameGrant grant, int32_t minInRate, int32_t maxInRate)
+        : outRate_(outRate), grant_(std::move(grant)), minInRate_(minInRate), maxInRate_(maxInRate) {}
+
     void Append(const AVFrame* frame, std::vector<int16_t>& samples) {
         if (!Matches(frame)) {
             Finish(samples);
             if (!Setup(frame)) return;
         }
-        AppendConverted(swr_.get(), frame, samples);
+        AppendConverted(swr_.get(), frame, samples, grant_);
     }
     void Finish(std::vector<int16_t>& samples) {
-        if (swr_) AppendConverted(swr_.get(), nullptr, samples);
+        if (swr_) AppendConverted(swr_.get(), nullptr, samples, grant_);
         swr_.reset();
     }
 
@@ -130,6 +168,7 @@ private:
         av_channel_layout_uninit(&inLayout_);
         inFormat_ = frame->format;
         inRate_ = frame->sample_rate > 0 ? frame->sample_rate : outRate_;
+        if (inRate_ < minInRate_ || inRate_ > maxInRate_) return false;
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0) {
             av_channel_layout_default(&inLayout_, std::max(1, frame->ch_layout.nb_channels));
         } else {
@@ -148,6 +187,9 @@ private:
     }
 
     const int outRate_;
+    const FrameGrant grant_;
+    const int32_t minInRate_ = 1;
+    const int32_t maxInRate_ = INT32_MAX;
     SwrPtr swr_;
     int inFormat_ = -1;
     int inRate_ = 0;
@@ -237,6 +279,66 @@ bool DecodeSoundFile(const std::string& path, SoundPcm& out) {
     out.sampleRate = rate;
     out.samples = std::move(samples);
     return true;
+}
+
+std::string DecodeSoundStem(const std::string& path, const StemDecodeLimits& limits, std::vector<int16_t>& samples) {
+    samples.clear();
+    FormatPtr format = OpenFormat(path);
+    if (!format) return "cannot be read";
+    const int streamIndex = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (streamIndex < 0) return "no sound";
+    const AVStream* stream = format->streams[streamIndex];
+    const int declaredRate = stream->codecpar->sample_rate;
+    if (declaredRate < kMinStemRate || declaredRate > kMaxStemRate)
+        return "sample rate " + std::to_string(declaredRate) + " Hz";
+    CodecPtr codec = OpenDecoder(stream);
+    if (!codec) return "no decoder";
+
+    // Each growth is taken from the stem's own length cap and the song's shared budget first.
+    int64_t frames = 0;
+    bool capped = false;
+    const FrameGrant grant = [&](int64_t wanted) -> int64_t {
+        int64_t allowed = std::min(wanted, limits.maxFrames - frames);
+        if (limits.budgetFrames != nullptr && allowed > 0) {
+            int64_t left = limits.budgetFrames->load();
+            do {
+                allowed = std::min(allowed, std::max<int64_t>(left, 0));
+            } while (allowed > 0 && !limits.budgetFrames->compare_exchange_weak(left, left - allowed));
+        }
+        allowed = std::max<int64_t>(allowed, 0);
+        if (allowed < wanted) capped = true;
+        frames += allowed;
+        return allowed;
+    };
+    PacketPtr packet(av_packet_alloc());
+    FramePtr frame(av_frame_alloc());
+    StereoConverter converter(limits.outRate, grant, kMinStemRate, kMaxStemRate);
+    auto drain = [&]() {
+        while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+            if (!capped) converter.Append(frame.get(), samples);
+            av_frame_unref(frame.get());
+        }
+    };
+    auto cancelled = [&] { return limits.cancel != nullptr && limits.cancel->load(std::memory_order_relaxed); };
+    while (!capped && !cancelled() && av_read_frame(format.get(), packet.get()) >= 0) {
+        if (packet->stream_index == streamIndex) {
+            avcodec_send_packet(codec.get(), packet.get());
+            drain();
+        }
+        av_packet_unref(packet.get());
+    }
+    if (cancelled()) {
+        samples.clear();
+        samples.shrink_to_fit();
+        return "cancelled";
+    }
+    if (!capped) {
+        avcodec_send_packet(codec.get(), nullptr);
+        drain();
+        converter.Finish(samples);
+    }
+    if (samples.empty()) return "no sound";
+    return "";
 }
 
 // ---- Movies ----

@@ -3,6 +3,7 @@
 // this header is for kit/ (and its tests) only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,35 @@ struct SoundPcm {
 // kMaxDecodedSoundFrames of it. False, with out left empty, when the file cannot be opened or holds
 // no decodable sound.
 bool DecodeSoundFile(const std::string& path, SoundPcm& out);
+
+// Song stems (the community's song.ogg, guitar.opus, ...) are decoded to one common rate and
+// summed. Every stem is held to these before anything is allocated, whatever rate and length its
+// file declares: a rate outside [kMinStemRate, kMaxStemRate] leaves the stem out (a WAV at 1 Hz
+// would ask the resampler for 44100 frames per frame), no stem runs longer than kMaxStemSeconds,
+// and all stems of a song together take at most kStemBudgetFrames decoded frames.
+constexpr int32_t kMinStemRate = 4000;
+constexpr int32_t kMaxStemRate = 384000;
+constexpr int64_t kMaxStemSeconds = 20 * 60;
+constexpr int64_t kStemBudgetFrames = int64_t{1} << 27;   // 512 MiB of stereo s16 in all
+struct StemDecodeLimits {
+    int32_t outRate = 44100;
+    int64_t maxFrames = kMaxStemSeconds * 44100;
+    std::atomic<int64_t>* budgetFrames = nullptr;   // shared by the stems of one song; taken before each growth
+    const std::atomic<bool>* cancel = nullptr;      // checked between packets
+};
+// Decodes the file's first audio stream to interleaved stereo s16 at limits.outRate into samples.
+// Returns "" or why the stem is left out ("sample rate 1 Hz", "no sound", ...); a stem cut at a
+// cap keeps what was decoded up to it.
+std::string DecodeSoundStem(const std::string& path, const StemDecodeLimits& limits, std::vector<int16_t>& samples);
+
+// Every stem on a worker thread (DecodeSoundStem), then summed at 44.1 kHz (MixStemLayers).
+// endRequested is asked every few milliseconds on the calling thread; true cancels the load.
+// False when no stem decodes or the load was cancelled; leftOut names the stems left out and why.
+bool DecodeStems(const std::vector<std::string>& paths, const std::function<bool()>& endRequested, SoundPcm& out,
+                 std::vector<std::string>& leftOut);
+// Sums interleaved s16 layers (of any lengths); a sum that would pass full scale turns the whole
+// result down by one factor instead of clipping.
+std::vector<int16_t> MixStemLayers(const std::vector<std::vector<int16_t>>& layers);
 
 // The same decoding handed on in pieces of about kSoundChunkSamples samples as it goes, for a sound
 // that plays while it is decoded. begin gets the rate and the frames the file announces (0 when

@@ -491,10 +491,9 @@ void CloseDevice() {
 
 }  // namespace
 
-int LoadSoundMemBase(const char* path, int bufferCount, int) {
-    if (path == nullptr) return -1;
-    auto pcm = std::make_shared<SoundPcm>();
-    if (!kitint::DecodeSoundFile(path, *pcm)) return -1;
+namespace {
+
+int RegisterSound(std::shared_ptr<SoundPcm> pcm, int bufferCount) {
     SoundEntry entry;
     entry.playHz = pcm->sampleRate;
     entry.pcm = std::move(pcm);
@@ -504,6 +503,24 @@ int LoadSoundMemBase(const char* path, int bufferCount, int) {
     const int handle = a.nextHandle++;
     a.sounds.emplace(handle, std::move(entry));
     return handle;
+}
+
+}  // namespace
+
+int LoadSoundMemBase(const char* path, int bufferCount, int) {
+    if (path == nullptr) return -1;
+    auto pcm = std::make_shared<SoundPcm>();
+    if (!kitint::DecodeSoundFile(path, *pcm)) return -1;
+    return RegisterSound(std::move(pcm), bufferCount);
+}
+
+int KitLoadSoundStems(const std::vector<std::string>& paths, int bufferCount, std::vector<std::string>* leftOut) {
+    auto pcm = std::make_shared<SoundPcm>();
+    std::vector<std::string> notes;
+    const bool ok = kitint::DecodeStems(paths, kitint::PollEndRequest, *pcm, notes);
+    if (leftOut != nullptr) *leftOut = notes;
+    if (!ok) return -1;
+    return RegisterSound(std::move(pcm), bufferCount);
 }
 
 namespace {

@@ -491,6 +491,13 @@ bool SavePng(const Surface& surface, const std::string& path) {
 using namespace kitf;
 
 bool kitint::Headless() { return IsHeadless(); }
+
+bool kitint::PollEndRequest() {
+    PollEvents();
+    return Closing();
+}
+
+bool KitEndRequested() { return kitint::PollEndRequest(); }
 double kitint::NowMsExact() {
     const WindowState& s = W();
     if (s.options.headless) return double(s.virtualUnits) / double(kUnitsPerMs);

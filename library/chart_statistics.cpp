@@ -4,6 +4,8 @@
 // No SDL here.
 #include "library/chart_statistics.h"
 
+#include "library/community_scan.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -162,8 +164,8 @@ int32_t Technique(const ChartMeasure& m) {
 std::string InfoFilePath(const SongLibrary& library, int categoryIndex, int songIndex, int chartCode,
                          const std::string& root) {
     const SongCategory& category = library.categories[categoryIndex];
-    return DataFolderPath(root) + category.folderName + "/" + category.songs[songIndex].folderName + "/" +
-           kChartStems[chartCode] + ".info";
+    return DataFolderPath(root) + RecordPathBelowData(category, category.songs[songIndex]) + kChartStems[chartCode] +
+           ".info";
 }
 
 bool InLibrary(const SongLibrary& library, int categoryIndex, int songIndex, int chartCode) {
@@ -239,7 +241,10 @@ std::string FormatInfoFile(const SongEntry& song, int chartCode) {
 
 bool WriteInfoFile(const SongLibrary& library, int categoryIndex, int songIndex, int chartCode, const std::string& root) {
     if (!InLibrary(library, categoryIndex, songIndex, chartCode)) return false;
-    const SongEntry& song = library.categories[categoryIndex].songs[songIndex];
-    return WriteFileAtomic(ResolvePath(InfoFilePath(library, categoryIndex, songIndex, chartCode, root)),
-                           FormatInfoFile(song, chartCode));
+    const SongCategory& category = library.categories[categoryIndex];
+    const SongEntry& song = category.songs[songIndex];
+    if (!song.community)
+        return WriteFileAtomic(ResolvePath(InfoFilePath(library, categoryIndex, songIndex, chartCode, root)),
+                               FormatInfoFile(song, chartCode));
+    return WriteCommunityInfoFile(library, categoryIndex, songIndex, chartCode, root);
 }

@@ -1,6 +1,9 @@
-// The start-up scan's screen: the progress lines while the song library is read, and the frame of
-// the dropped song folders' conversion. The start-up (app/start_up.cpp) calls them in their order.
+// The start-up scan's screen: the progress lines while the song library is read, and the song
+// folders that do not read. The start-up (app/start_up.cpp) calls them in their order.
 #pragma once
+
+#include <string>
+#include <vector>
 
 #include "library/song_library.h"
 #include "library/song_scan.h"
@@ -9,8 +12,10 @@
 void DrawScanProgress(int frame);
 
 // Reads the song library of the current folder with the first three progress frames between its
-// steps; counts tells what the listing found (the dropped community song folders among it).
+// steps (a headless run draws nothing while the folders are read); counts tells what the listing
+// found and whether the window was closed meanwhile.
 SongLibrary ScanLibraryWithProgress(ScanCounts& counts);
 
-// The frame while dropped community song folders are converted: done of total, presented.
-void DrawImportProgress(int done, int total);
+// Community song folders that do not read are named once (when they are new or changed): on stderr
+// and on screen for 3 seconds.
+void ShowUnreadableFolders(const std::vector<std::string>& unreadable);

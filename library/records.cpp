@@ -2,6 +2,8 @@
 // combo, and replaces the file atomically. No SDL here.
 #include "library/records.h"
 
+#include "library/community_folder.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -47,8 +49,8 @@ std::string FormatRecordFile(const RecordFileContents& r) {
 std::string RecordFilePath(const SongLibrary& library, int categoryIndex, int songIndex, int chartCode,
                            const std::string& root) {
     const SongCategory& category = library.categories[categoryIndex];
-    return DataFolderPath(root) + category.folderName + "/" + category.songs[songIndex].folderName + "/" +
-           RecordStem(chartCode) + ".ski";
+    return DataFolderPath(root) + RecordPathBelowData(category, category.songs[songIndex]) + RecordStem(chartCode) +
+           ".ski";
 }
 
 RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& input, const std::string& root) {
@@ -74,6 +76,7 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
 
     const std::string path = ResolvePath(RecordFilePath(library, input.categoryIndex, input.songIndex,
                                                         input.chartCode, root));
+    std::string storedHash;   // the chart a stored community record was made on
     if (const int handle = FileRead_open(path.c_str())) {
         char buffer[kLineBufferBytes];
         while (!KitFileEof(handle)) {
@@ -83,6 +86,7 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
             const size_t eq = line.find('=');
             if (eq == std::string_view::npos) continue;
             const std::string_view key = line.substr(0, eq);
+            if (key == kRecordChartHashKey) storedHash = std::string(line.substr(eq + 1));
             const int32_t number = ReadRecordNumber(line.substr(eq + 1));
             if (number < 0) continue;
             if (key == "Fc") {
@@ -101,8 +105,23 @@ RecordWriteOutcome RecordWriter(SongLibrary& library, const RecordWriteInput& in
         KitFileClose(handle);
     }
     if (!storedBetter) record.rate = RateHundredthsAsWritten(input.rate);
-    return WriteFileAtomic(path, FormatRecordFile(out)) ? RecordWriteOutcome::kWritten
-                                                        : RecordWriteOutcome::kWriteFailed;
+    const SongCategory& category = library.categories[input.categoryIndex];
+    const SongEntry& song = category.songs[input.songIndex];
+    if (!song.community)
+        return WriteFileAtomic(path, FormatRecordFile(out)) ? RecordWriteOutcome::kWritten
+                                                            : RecordWriteOutcome::kWriteFailed;
+    // A community song's record names the chart it was made on, and is never written through a link.
+    // The stored play, when it stays, keeps the chart it was made on.
+    if (!storedBetter) record.olderChart = false;
+    const std::string hash = storedBetter && !storedHash.empty() ? storedHash : song.chartHash;
+    std::string text = FormatRecordFile(out);
+    if (!hash.empty()) text += std::string(kRecordChartHashKey) + "=" + hash + "\r\n";
+    std::string data = DataFolderPath(root);
+    data.pop_back();
+    return WriteFileAtomicBelow(data, RecordPathBelowData(category, song) + RecordStem(input.chartCode) + ".ski", text,
+                                !song.recordFolder.empty())
+               ? RecordWriteOutcome::kWritten
+               : RecordWriteOutcome::kWriteFailed;
 }
 
 RecordWriteOutcome StoreResultRecord(SongLibrary& library, const RecordWriteInput& input, const std::string& newVer,

@@ -23,6 +23,9 @@ struct RadarValues {
 struct ChartRecord {
     int32_t rate = 0;
     int32_t fullCombo = 0;
+    // A community chart's record names the chart it was made on (a hash of the chart file); true
+    // when that is not the chart the folder holds now (the author has updated it). The record stays.
+    bool olderChart = false;
 };
 
 struct SkillEntry {
@@ -33,7 +36,18 @@ struct SkillEntry {
 };
 
 struct SongEntry {
-    std::string folderName;      // raw bytes as the file system holds them (for paths)
+    // Raw bytes as the file system holds them (for paths). For a community song folder kept in a
+    // tree (Artist/Album/Song) the path below the category, with "/" between the folders.
+    std::string folderName;
+    // A community song folder (notes.chart or notes.mid, song.ini, stems), read as it is: its charts
+    // are read from the community chart, its levels and texts from song.ini, kept in .info caches.
+    bool community = false;
+    // Where the song's records, caches and AdjustTimer.txt are kept, below data/ and ending in "/".
+    // Empty: in the song folder itself. A community folder the game must not write into (a link on
+    // the way, or a folder it cannot write) keeps them in data/.records/CATEGORY/SONG/ instead.
+    std::string recordFolder;
+    std::string chartFile;       // community: the chart file's name in the folder
+    std::string chartHash;       // community: hash of the chart file's bytes (16 hex digits)
     std::string title;           // UTF-8 (display); defaults to the folder name
     std::string reading;         // UTF-8; defaults to the folder name
     std::string artist;
@@ -65,3 +79,10 @@ inline const RadarValues& RadarOf(const SongEntry& song, int chartCode) { return
 // Five-button songs have slot 9 != -1; classic songs slot 0 != -1.
 inline bool HasFiveButtonCharts(const SongEntry& song) { return song.levels[9] != -1; }
 inline bool HasClassicCharts(const SongEntry& song) { return song.levels[0] != -1; }
+// The song's folder and the folder of its records and caches, below data/, ending in "/".
+inline std::string SongPathBelowData(const SongCategory& category, const SongEntry& song) {
+    return category.folderName + "/" + song.folderName + "/";
+}
+inline std::string RecordPathBelowData(const SongCategory& category, const SongEntry& song) {
+    return song.recordFolder.empty() ? SongPathBelowData(category, song) : song.recordFolder;
+}

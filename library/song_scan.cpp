@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <limits>
 #include <unordered_map>
@@ -17,6 +18,8 @@
 
 #include "kit/files.h"
 #include "kit/text_encoding.h"
+#include "library/community_folder.h"
+#include "library/community_scan.h"
 #include "play/chart.h"
 #include "play/text_lines.h"
 
@@ -299,7 +302,8 @@ SongLibrary ListSongFolders(const std::string& root) {
     SongLibrary library;
     const std::string data = DataFolderPath(root);
     for (const FolderEntry& entry : ListFolder(data)) {
-        if (!entry.isFolder) continue;
+        // data/.records keeps the records of community folders the game does not write into.
+        if (!entry.isFolder || entry.name == kRecordsFolderName) continue;
         SongCategory category;
         category.folderName = entry.name;
         category.name = FileNameToUtf8(entry.name);
@@ -332,12 +336,36 @@ SongLibrary ScanSongLibrarySerial(const std::string& root, const ScanProgress& p
     SongLibrary library = ListSongFolders(root);
     pause(100);
     frame(2);
-    for (SongCategory& category : library.categories)
-        for (SongEntry& song : category.songs) ReadSongFiles(song, data + category.folderName + "/" + song.folderName + "/");
+    // Our song folders (with conf.txt) as they always were read; community song folders in place,
+    // also those found in trees below a folder that is neither.
+    const std::atomic<bool> never{false};
+    for (SongCategory& category : library.categories) {
+        std::vector<SongEntry> songs;
+        for (SongEntry& song : category.songs) {
+            const std::string folder = data + category.folderName + "/" + song.folderName + "/";
+            const SongFolderListing listing = ListSongFolderFiles(folder);
+            const bool hasConf = listing.Find("conf.txt") != nullptr;
+            std::vector<NestedSongFolder> nested;
+            if (!hasConf && listing.community) {
+                ChooseRecordFolder(data, category.folderName, song);
+                ReadCommunitySong(data, category.folderName, song);
+            } else {
+                ReadSongFiles(song, folder);
+                ReadSongRecords(song, folder);
+                if (!hasConf) FindNestedCommunityFolders(data, category.folderName, song.folderName, nested, never);
+            }
+            songs.push_back(std::move(song));
+            for (const NestedSongFolder& n : nested) {
+                SongEntry entry;
+                entry.folderName = n.relative;
+                ChooseRecordFolder(data, category.folderName, entry);
+                ReadCommunitySong(data, category.folderName, entry);
+                songs.push_back(std::move(entry));
+            }
+        }
+        category.songs = std::move(songs);
+    }
     pause(100);
     frame(3);
-    for (SongCategory& category : library.categories)
-        for (SongEntry& song : category.songs)
-            ReadSongRecords(song, data + category.folderName + "/" + song.folderName + "/");
     return library;
 }

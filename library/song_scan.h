@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "library/song_library.h"
 
@@ -35,9 +36,13 @@ void ReadCacheLine(SongEntry& song, int chartCode, std::string_view line);
 void ReadRecordLine(ChartRecord& record, std::string_view line);
 
 // Called between the steps of the scan: showFrame(k) draws progress frame k (1..5), pauseMs waits.
+// While the song folders are read on worker threads, the calling thread calls tick(done, total)
+// again and again (it draws the count and waits a little); tick returning false (the window was
+// closed, SIGTERM) ends the scan at once with the songs read so far.
 struct ScanProgress {
     std::function<void(int)> showFrame;
     std::function<void(int)> pauseMs;
+    std::function<bool(int, int)> tick;
 };
 
 // Categories of root/data/ and their song folders, names only, as the scan lists them.
@@ -60,8 +65,11 @@ struct ScanCounts {
     size_t systemCalls = 0;   // of the song folder reads (listings and files), not of the folder walk
     int threads = 0;
     bool ring = false;
-    // Song folders holding a community chart and none of ours, which the importer converts.
-    int droppedSongFolders = 0;
+    int communitySongs = 0;       // community song folders found (read in place)
+    bool cancelled = false;       // tick asked to end the scan
+    // Community folders that do not read, each once per change of its chart or song.ini:
+    // "data/CATEGORY/SONG: why".
+    std::vector<std::string> unreadable;
 };
 SongLibrary ScanSongLibraryWith(const std::string& root, const ScanProgress& progress, const ScanOptions& options,
                                 ScanCounts* counts = nullptr);

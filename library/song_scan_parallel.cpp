@@ -4,7 +4,10 @@
 // The readers, the order in which they apply the files and therefore the library built are those
 // of the single-threaded scan. No SDL here.
 #include <algorithm>
+#include <memory>
+#include <mutex>
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -16,6 +19,7 @@
 
 #include "kit/files.h"
 #include "kit/plain_file_batch.h"
+#include "library/community_scan.h"
 #include "library/song_scan.h"
 #include "play/chart.h"
 #include "play/folder_charts.h"
@@ -49,7 +53,7 @@ struct SongFolderListing {
     std::vector<ListedFile> files;
     std::vector<std::string> offsetFolders;
     bool hasTempName = false;
-    FolderCharts charts;   // for the importer: was the folder dropped in to be converted?
+    FolderCharts charts;   // a community chart among the files (and charts of our own)
 
     // The file a reader asks for: the exact name first, else the name without regard to ASCII case
     // (the first in byte order when several match). nullptr when the folder holds no such file.
@@ -101,8 +105,10 @@ struct Worker {
     PlainFileBatchReader reader;
     std::vector<char> listingBuffer;
     size_t calls = 0;
-    int droppedSongFolders = 0;
 };
+
+// What the first pass found a folder of a category to be.
+enum class FolderKind { kOwn, kCommunity, kNeither };
 
 // The stale temporary files the writer's crash left (see RemoveStaleTempFilesAt), in the folder
 // and in its music and movie folders.
@@ -136,7 +142,7 @@ bool ApplyLines(int folderFd, const PlainFileRead* file, LineFn&& onLine, size_t
 
 // The files of one song in the single-threaded scan's order: conf.txt and the eight cache files,
 // then the record files of player 1 and player 2 chart by chart.
-void ReadSong(int categoryFd, SongEntry& song, Worker& worker) {
+FolderKind ReadSong(int categoryFd, SongEntry& song, Worker& worker) {
     size_t& calls = worker.calls;
     ++calls;
     const int folderFd = categoryFd < 0 ? -1
@@ -146,7 +152,13 @@ void ReadSong(int categoryFd, SongEntry& song, Worker& worker) {
     if (folderFd >= 0) {
         ListSongFolder(folderFd, listing, worker.listingBuffer, calls);
         RemoveStaleTemps(folderFd, listing, calls);
-        if (IsDroppedSongFolder(listing.charts)) ++worker.droppedSongFolders;
+    }
+    // A folder with our conf.txt is ours, as it always was. One with a community chart and no
+    // conf.txt is a community song read in place (also one a converter left half done).
+    const bool hasConf = listing.Find("conf.txt") != nullptr;
+    if (!hasConf && listing.charts.community) {
+        if (folderFd >= 0) ::close(folderFd);
+        return FolderKind::kCommunity;
     }
     // Slot 0 conf.txt, 1..8 the cache files, 9..16 player 1's and 17..24 player 2's records.
     constexpr int kFiles = 1 + 3 * kFiveButtonChartCount;
@@ -196,12 +208,47 @@ void ReadSong(int categoryFd, SongEntry& song, Worker& worker) {
         ++calls;
         ::close(folderFd);
     }
+    return hasConf ? FolderKind::kOwn : FolderKind::kNeither;
 }
 
 struct SongJob {
     int categoryFd;
     SongEntry* song;
+    const std::string* category;
+    FolderKind kind = FolderKind::kOwn;
+    std::vector<NestedSongFolder> nested;   // community folders below a kNeither folder
 };
+
+struct CommunityJob {
+    const std::string* category;
+    SongEntry* song;
+};
+
+// Runs fn(i) for i in [0, count) on `threads` workers while the calling thread ticks (progress,
+// end requests); a tick that returns false sets cancel, which the workers see between items.
+template <typename Fn>
+void RunPool(size_t count, int threads, Fn&& fn, const ScanProgress& progress, std::atomic<size_t>& done,
+             std::atomic<bool>& cancel, size_t doneBefore, size_t total) {
+    std::atomic<size_t> next{0};
+    std::atomic<int> running{threads};
+    auto work = [&] {
+        for (size_t i = next++; i < count && !cancel.load(std::memory_order_relaxed); i = next++) {
+            fn(i);
+            ++done;
+        }
+        --running;
+    };
+    std::vector<std::thread> pool;
+    for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    while (running.load() > 0) {
+        if (progress.tick) {
+            if (!progress.tick(static_cast<int>(doneBefore + done.load()), static_cast<int>(total))) cancel = true;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    for (std::thread& thread : pool) thread.join();
+}
 
 int ThreadCount(int asked, size_t songs) {
     int threads = asked > 0 ? asked : static_cast<int>(std::thread::hardware_concurrency());
@@ -228,38 +275,93 @@ SongLibrary ScanSongLibraryWith(const std::string& root, const ScanProgress& pro
     for (SongCategory& category : library.categories) {
         const int fd = ::open((data + category.folderName).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         categoryFds.push_back(fd);
-        for (SongEntry& song : category.songs) jobs.push_back(SongJob{fd, &song});
+        for (SongEntry& song : category.songs) jobs.push_back(SongJob{fd, &song, &category.folderName});
     }
     const int threads = ThreadCount(options.threads, jobs.size());
-    std::atomic<size_t> next{0};
     std::atomic<size_t> calls{0};
-    std::atomic<int> dropped{0};
     std::atomic<bool> ring{false};
-    auto work = [&] {
-        Worker worker(options.useRing);
-        if (worker.reader.UsesRing()) ring = true;
-        for (size_t i = next++; i < jobs.size(); i = next++) ReadSong(jobs[i].categoryFd, *jobs[i].song, worker);
-        calls += worker.calls + worker.reader.SystemCalls();
-        dropped += worker.droppedSongFolders;
+    std::atomic<bool> cancel{false};
+    std::atomic<size_t> done{0};
+    std::vector<std::unique_ptr<Worker>> workers;
+    std::mutex workersLock;
+    thread_local Worker* mine = nullptr;
+    // One reader per thread (its ring stays set up between songs).
+    auto worker = [&]() -> Worker& {
+        if (mine == nullptr) {
+            std::lock_guard<std::mutex> lock(workersLock);
+            workers.push_back(std::make_unique<Worker>(options.useRing));
+            mine = workers.back().get();
+            if (mine->reader.UsesRing()) ring = true;
+        }
+        return *mine;
     };
-    // The reads run while the progress frames and their pauses go on: the pauses make the lines
-    // readable, the folders are read meanwhile.
-    std::vector<std::thread> pool;
-    if (threads > 1)
-        for (int t = 0; t < threads; ++t) pool.emplace_back(work);
+    // First pass: every folder of a category, read when it is ours, searched below when it is
+    // neither ours nor a community song. The reads run while the progress frames and their pauses
+    // go on: the pauses make the lines readable, the folders are read meanwhile.
     pause(100);
     frame(2);
-    if (threads <= 1) work();
+    RunPool(
+        jobs.size(), threads,
+        [&](size_t i) {
+            SongJob& job = jobs[i];
+            job.kind = ReadSong(job.categoryFd, *job.song, worker());
+            if (job.kind == FolderKind::kNeither)
+                FindNestedCommunityFolders(data, *job.category, job.song->folderName, job.nested, cancel);
+        },
+        progress, done, cancel, 0, jobs.size());
+    mine = nullptr;
+    for (const auto& w : workers) calls += w->calls + w->reader.SystemCalls();
+    workers.clear();
+
+    // The community songs found below a folder follow it in its category.
+    std::vector<CommunityJob> community;
+    if (!cancel) {
+        size_t j = 0;
+        for (SongCategory& category : library.categories) {
+            std::vector<SongEntry> songs;
+            std::vector<bool> isCommunity;
+            for (SongEntry& song : category.songs) {
+                const SongJob& job = jobs[j++];
+                isCommunity.push_back(job.kind == FolderKind::kCommunity);
+                songs.push_back(std::move(song));
+                for (const NestedSongFolder& nested : job.nested) {
+                    SongEntry entry;
+                    entry.folderName = nested.relative;
+                    songs.push_back(std::move(entry));
+                    isCommunity.push_back(true);
+                }
+            }
+            category.songs = std::move(songs);
+            for (size_t k = 0; k < category.songs.size(); ++k)
+                if (isCommunity[k]) community.push_back(CommunityJob{&category.folderName, &category.songs[k]});
+        }
+    }
+    // Second pass: the community songs, from their caches or their charts.
+    std::vector<std::vector<std::string>> reports(community.size());
+    if (!community.empty() && !cancel) {
+        const int communityThreads = ThreadCount(options.threads, community.size() * kSongsPerThreadAtLeast);
+        RunPool(
+            community.size(), communityThreads,
+            [&](size_t i) {
+                SongEntry& song = *community[i].song;
+                ChooseRecordFolder(data, *community[i].category, song);
+                const std::string report = ReadCommunitySong(data, *community[i].category, song);
+                if (!report.empty()) reports[i].push_back(report);
+            },
+            progress, done, cancel, jobs.size(), jobs.size() + community.size());
+    }
     pause(100);
     frame(3);
-    for (std::thread& thread : pool) thread.join();
     for (const int fd : categoryFds)
         if (fd >= 0) ::close(fd);
     if (counts != nullptr) {
         counts->systemCalls = calls;
         counts->threads = threads;
         counts->ring = ring;
-        counts->droppedSongFolders = dropped;
+        counts->communitySongs = static_cast<int>(community.size());
+        counts->cancelled = cancel;
+        counts->unreadable.clear();
+        for (const auto& r : reports) counts->unreadable.insert(counts->unreadable.end(), r.begin(), r.end());
     }
     return library;
 }

@@ -10,6 +10,7 @@
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
+#include "library/community_folder.h"
 #include "lang/tr.h"
 #include "kit/text_encoding.h"
 #include "menus/bindings_input.h"
@@ -294,10 +295,19 @@ void RunExit(SongSelectState& state, const GameRecords& game) {
     }
 }
 
-void LoadSongPicture(GameRecords& game, const std::string& folder) {
+void LoadSongPicture(GameRecords& game, const SelectEntry& entry) {
+    const std::string folder = SongFolderPath(game, entry);
+    const SongCategory& category = game.library.categories[entry.categoryIndex];
+    const SongEntry& song = category.songs[entry.songIndex];
     KitFreeImage(game.SongPicture);
     game.SongPicture = -1;
+    if (song.community) {
+        // The folder's album art (album.png / .jpg, or song.ini's cover).
+        const std::string picture = FindCommunitySongMedia(folder, "data/" + RecordPathBelowData(category, song)).picturePath;
+        if (!picture.empty()) game.SongPicture = KitLoadImage(picture.c_str());
+    }
     for (const char* name : {"img/main.png", "img/main.jpg", "img/main.gif"}) {
+        if (song.community) break;
         const std::string path = folder + name;
         if (PathExists(ResolvePath(path))) game.SongPicture = KitLoadImage(ResolvePath(path).c_str());
         if (game.SongPicture != -1) break;
@@ -315,7 +325,7 @@ bool StartPlay(SongSelectState& state, int& sceneId, PlaySelection& selection, G
     selection.chartCode = state.currentChart;
     KitDebugPrint("PlaySelection %d %d %d", selection.categoryIndex, selection.songIndex, selection.chartCode);
     KitPlaySound(state.images.decideSound, kKitPlayBackground);
-    LoadSongPicture(game, SongFolderPath(game, entry));
+    LoadSongPicture(game, entry);
     StopPreview(state);
     const int32_t start = KitNow();
     while (KitPumpMessages() == 0) {
@@ -348,7 +358,7 @@ bool OpenPractice(SongSelectState& state, int& sceneId, PlaySelection& selection
                   selection.songIndex, selection.chartCode, chosen.speedPercent, chosen.firstBar, chosen.lastBar,
                   chosen.passes, chosen.countIn ? 1 : 0);
     KitPlaySound(state.images.decideSound, kKitPlayBackground);
-    LoadSongPicture(game, SongFolderPath(game, entry));
+    LoadSongPicture(game, entry);
     StopPreview(state);
     return true;
 }

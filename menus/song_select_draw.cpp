@@ -189,6 +189,9 @@ void DrawPanels(const SongSelectState& state, const GameRecords& game, const Sel
         if (record.fullCombo == 1 && (d != 3 || record.rate != 10000)) {
             KitDrawImage(x + 107, y + 13, state.images.fullMark, 1);
         }
+        // The record was made on an earlier version of this community chart.
+        if (record.rate != -1 && record.olderChart)
+            KitDrawTextFont(x + 62, y + 36, Tr("旧譜面"), KitColor(255, 200, 0), state.fonts.small, KitColor(0, 0, 0));
         NoBlend();
     }
 }

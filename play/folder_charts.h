@@ -1,7 +1,5 @@
 // Which charts a song folder's file names show: a community chart (".chart" or "notes.mid") and
-// a chart of our own (".dat"), without regard to ASCII case. A folder with the first and not the
-// second was dropped in for the importer to convert; the start-up scan and the importer both judge
-// by this rule.
+// a chart of our own (".dat"), without regard to ASCII case.
 #pragma once
 
 #include <cstddef>
@@ -26,5 +24,3 @@ inline void NoteChartFileName(std::string_view name, FolderCharts& charts) {
     if (endsWith(".dat")) charts.own = true;
     else if (endsWith(".chart") || (name.size() == 9 && endsWith("notes.mid"))) charts.community = true;
 }
-
-inline bool IsDroppedSongFolder(const FolderCharts& charts) { return charts.community && !charts.own; }

@@ -85,9 +85,16 @@ void RunAdjustStep(PlayState& state, const GameRecords& game) {
     state.musicTiming.musicOffsetMs += state.adjustChangeMs;
     state.adjustChangeMs = 0;
     state.startState = state.musicTiming.musicOffsetMs < 1 ? 1 : 2;
-    if (WriteMusicOffset(state.songFolder, state.musicTiming.musicOffsetMs) == MusicOffsetWrite::kNotWritten) {
+    const bool community = !state.communityRecordFolder.empty();
+    const bool written =
+        community ? WriteFileAtomicBelow("data", state.communityRecordFolder + "AdjustTimer.txt",
+                                         std::to_string(state.musicTiming.musicOffsetMs), true)
+                  : WriteMusicOffset(state.songFolder, state.musicTiming.musicOffsetMs) != MusicOffsetWrite::kNotWritten;
+    if (!written) {
         // Said as the exports say it; the new offset still holds for this play.
-        const std::string message = FileNameToUtf8(state.songFolder + "music/AdjustTimer.txt") + Tr(" に書き込めませんでした。");
+        const std::string file = community ? "data/" + state.communityRecordFolder + "AdjustTimer.txt"
+                                           : state.songFolder + "music/AdjustTimer.txt";
+        const std::string message = FileNameToUtf8(file) + Tr(" に書き込めませんでした。");
         KitDebugPrint("adjust: %s", message.c_str());
         ShowMessageAndWait(message.c_str());
     }
@@ -101,7 +108,11 @@ void RunExportMode(PlayState& state, const PlaySelection& selection, const GameR
     const SongCategory& category = game.library.categories[selection.categoryIndex];
     ExportTarget target;
     target.categoryFolder = category.folderName;
+    // A community song in a tree (Artist/Album/Song) is named by its path with "_" for "/": one
+    // file name under the export folders.
     target.songFolder = category.songs[selection.songIndex].folderName;
+    for (char& c : target.songFolder)
+        if (c == '/') c = '_';
     target.chartCode = selection.chartCode;
     target.hiSpeedTenths = game.settings.SPEED;
     ChartContext& chart = state.fields[0].chart;

@@ -3,16 +3,19 @@
 // second_field.cpp, the pause play_pause.cpp and the timing display timing_display_draw.cpp.
 #include "play/play_screen.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "kit/script_clock.h"
 #include "lang/tr.h"
 #include "library/chart_statistics.h"
+#include "library/community_folder.h"
 #include "library/result_screen.h"
 #include "menus/bindings_input.h"
 #include "play/chart_load.h"
@@ -133,6 +136,20 @@ int LoadEffectSound(const char* path, const char* line1, const char* line2) {
     return sound;
 }
 
+// A community song's music is its stems mixed live, its movie the folder's video (else the shared
+// default movie), its offsets from song.ini (or the player's own adjustment).
+void LoadCommunityMedia(PlayState& state, const SongCategory& category, const SongEntry& song) {
+    state.communityRecordFolder = RecordPathBelowData(category, song);
+    const CommunitySongMedia media = FindCommunitySongMedia(state.songFolder, "data/" + state.communityRecordFolder);
+    std::vector<std::string> leftOut;
+    if (!media.stemPaths.empty()) state.music = KitLoadSoundStems(media.stemPaths, 3, &leftOut);
+    for (const std::string& stem : leftOut) std::fprintf(stderr, "play: stem left out: %s\n", stem.c_str());
+    state.musicTiming.musicOffsetMs = media.musicOffsetMs;
+    if (!media.moviePath.empty()) state.movie = KitLoadImage(media.moviePath.c_str());
+    if (state.movie == -1) state.movie = KitLoadImage("img/default.avi");
+    state.movieOffsetMs = media.movieOffsetMs;
+}
+
 bool LoadPlayerChart(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game,
                      bool practice) {
     const Settings& s = game.settings;
@@ -179,12 +196,17 @@ bool LoadPlayerChart(PlayState& state, int& sceneId, const PlaySelection& select
     }
     KitSetSoundVolume(state.bombSound, 200);
     KitSetSoundVolume(state.clickSound, 255);
-    if (!loaded.musicPath.empty()) state.music = LoadSoundMemBase(loaded.musicPath.c_str(), 3, -1);
+    if (song.community) {
+        LoadCommunityMedia(state, category, song);
+    } else {
+        state.communityRecordFolder.clear();
+        if (!loaded.musicPath.empty()) state.music = LoadSoundMemBase(loaded.musicPath.c_str(), 3, -1);
+        state.musicTiming.musicOffsetMs = loaded.musicOffsetMs;
+        if (!loaded.moviePath.empty()) state.movie = KitLoadImage(loaded.moviePath.c_str());
+        state.movieOffsetMs = loaded.movieOffsetMs;
+    }
     KitSetSoundVolume(state.music, 100);
-    state.musicTiming.musicOffsetMs = loaded.musicOffsetMs;
-    if (!loaded.moviePath.empty()) state.movie = KitLoadImage(loaded.moviePath.c_str());
     KitSetMovieVolume(state.movie, 0);
-    state.movieOffsetMs = loaded.movieOffsetMs;
     state.movieDisplay = s.MOVIE != 0 && state.movie != -1;
     SetUpField(field, game.settings);
     return true;

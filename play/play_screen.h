@@ -100,6 +100,9 @@ struct PlayState {
 
     // Song and chart of this play.
     std::string songFolder;            // "data/<category>/<song>/" (raw bytes)
+    // A community song folder keeps its AdjustTimer.txt beside its records, in this folder below
+    // data/ (ending in "/"); empty for our own songs (music/AdjustTimer.txt).
+    std::string communityRecordFolder;
     std::string songTitle;             // UTF-8
     int32_t levelHundredths = 0;
     std::string playerName;            // Shift_JIS bytes of the name plate

@@ -105,25 +105,35 @@ TEST_F(GeneratedLibrary, EveryWayOfReadingBuildsTheSingleThreadedLibrary) {
     EXPECT_EQ(FindSong(serial, "Song 53")->title, "Upper");
 }
 
-// The scan's listing also tells the start-up which song folders the importer must convert: those
-// with a community chart (".chart" or "notes.mid", any letter case) and none of our ".dat" charts.
-TEST(SongScanCounts, CountsTheSongFoldersDroppedForTheImporter) {
+// Which folders of a category are community songs: a community chart (".chart" or "notes.mid",
+// any letter case) and no conf.txt of ours (a folder a converter left half done included). Those
+// that do not read are reported once, then not again until they change.
+TEST(SongScanCounts, CommunityFoldersAndTheirReportsOncePerChange) {
     TempFolder dir;
     dir.Write("data/Cat/Chart only/notes.chart", "[Song]\n");
     dir.Write("data/Cat/Mid only/Notes.MID", "MThd");
     dir.Write("data/Cat/Upper case/SONG.CHART", "[Song]\n");
-    dir.Write("data/Cat/Already converted/notes.chart", "[Song]\n");
-    dir.Write("data/Cat/Already converted/MstG5.dat", "");
+    dir.Write("data/Cat/Half converted/notes.chart", "[Song]\n");
+    dir.Write("data/Cat/Half converted/MstG5.dat", "");
     dir.Write("data/Cat/Ours/conf.txt", "");
     dir.Write("data/Cat/Ours/MstG5.DAT", "");
+    dir.Write("data/Cat/Ours/notes.chart", "[Song]\n");
     dir.MakeFolder("data/Cat/Folder named so/notes.chart");
     dir.Write("data/Cat/Ini only/song.ini", "[song]\n");
     dir.Write("data/Other/Another/other.chart", "[Song]\n");
     for (const bool ring : {true, false}) {
+        SCOPED_TRACE(ring ? "io_uring" : "openat");
         ScanCounts counts;
         ScanSongLibraryWith(dir.path(), {}, ScanOptions{1, ring}, &counts);
-        EXPECT_EQ(counts.droppedSongFolders, 4) << (ring ? "io_uring" : "openat");
+        EXPECT_EQ(counts.communitySongs, 5);
+        // Reported at the first scan only; the second finds each note of it unchanged.
+        EXPECT_EQ(counts.unreadable.size(), ring ? 5u : 0u);
     }
+    dir.Write("data/Cat/Chart only/notes.chart", "[Song]\n{\n}\n");   // changed: reported again
+    ScanCounts counts;
+    ScanSongLibraryWith(dir.path(), {}, ScanOptions{2, true}, &counts);
+    ASSERT_EQ(counts.unreadable.size(), 1u);
+    EXPECT_EQ(counts.unreadable[0], "data/Cat/Chart only: notes.chart: no resolution in [Song]");
 }
 
 // Names the listing reported as plain files that are something else by the time they open.

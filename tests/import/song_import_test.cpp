@@ -1,5 +1,5 @@
-// Whole community song folders converted into a program folder: the command's lines and exit
-// codes, names, never overwriting, nothing written outside the target, robustness.
+// Whole community song folders copied into a program folder: the command's lines and exit codes,
+// names, refreshing a copy made before, nothing written outside the target, robustness.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "import/import_command.h"
 #include "kit/text_encoding.h"
+#include "library/community_folder.h"
 #include "tests/data/temp_folder.h"
 #include "tests/import/midi_builder.h"
 
@@ -37,9 +40,7 @@ CommandRun Import(const std::string& root, const std::vector<std::string>& sourc
     size_t size = 0;
     std::FILE* out = open_memstream(&buffer, &size);
     CommandRun run;
-    SongImportOptions options;
-    options.withAudio = false;
-    run.exitCode = RunImportCommand(root, sources, category, out, options);
+    run.exitCode = RunImportCommand(root, sources, category, out);
     std::fclose(out);
     run.output.assign(buffer, size);
     std::free(buffer);
@@ -64,35 +65,39 @@ TEST(SongImport, CommandLinesExitCodesAndTheFilesOfASong) {
     TempFolder t;
     t.Write("src/Pack/Song A/notes.chart", kChart);
     t.Write("src/Pack/Song A/song.ini", "[song]\nname = Ini Name\nartist = Ini Artist\ncharter = Ini Charter\ndiff_guitar = 6\n");
+    t.Write("src/Pack/Song A/song.ogg", "not really sound");
+    t.Write("src/Pack/Song A/MstG.ski", "AchievementRate=99.00\n");   // the source's own record stays behind
     t.Write("src/Pack/Empty/readme.txt", "nothing");
     t.Write("root/data/.keep", "");
     const std::string root = t.path() + "/root";
     const CommandRun run = Import(root, {t.path() + "/src"});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "import: data/Imported/Song A: 2 charts\n");
-    EXPECT_EQ(FilesUnder(root + "/data/Imported/Song A"),
-              (std::set<std::string>{"MstG5.dat", "MstG5.info", "ExpB5.dat", "ExpB5.info", "conf.txt"}));
-    // Tier 6 puts Master guitar at 9.20; Hard bass from density.
-    const std::string conf = Read(root + "/data/Imported/Song A/conf.txt");
-    EXPECT_NE(conf.find("MstG5=9.20\r\n"), std::string::npos) << conf;
-    EXPECT_NE(conf.find("ExpB5="), std::string::npos);
-    const std::string info = Cp932ToUtf8(Read(root + "/data/Imported/Song A/MstG5.info"));
-    EXPECT_EQ(info.substr(0, info.find("lv")),
-              "music = Ini Name\r\nmusich = Ini Name\r\nartist = Ini Artist\r\ndesigner = Ini Charter\r\nbpm = 120\r\n");
+    // A copy as it is: nothing converted, nothing added.
+    EXPECT_EQ(FilesUnder(root + "/data/Imported/Song A"), (std::set<std::string>{"notes.chart", "song.ini", "song.ogg"}));
+    EXPECT_EQ(Read(root + "/data/Imported/Song A/notes.chart"), kChart);
     // Nothing else anywhere under the program folder: temp/ is left empty.
-    std::set<std::string> all = FilesUnder(root);
-    std::set<std::string> expected = {"data/", ".keep", "data/.keep"};
-    for (const std::string& f : all) {
+    for (const std::string& f : FilesUnder(root)) {
         if (f.rfind("data/Imported", 0) == 0 || f == "temp/") continue;
         EXPECT_TRUE(f == "data/" || f == "data/.keep") << f;
     }
 
-    // Again: a new folder with a suffix, the first one untouched (its record file too).
+    // The author's fix imported again refreshes the song: its files are the new ones, the player's
+    // record stays with it, and no second song appears.
     t.Write("root/data/Imported/Song A/MstG.ski", "AchievementRate=90.00\n");
+    const std::string fixed = kChart + "[EasySingle]\r\n{\r\n  0 = N 0 0\r\n}\r\n";
+    t.Write("src/Pack/Song A/notes.chart", fixed);
     const CommandRun again = Import(root, {t.path() + "/src/Pack/Song A"}, "Imported");
     EXPECT_EQ(again.exitCode, 0);
-    EXPECT_EQ(again.output, "import: data/Imported/Song A (2): 2 charts\n");
+    EXPECT_EQ(again.output, "import: data/Imported/Song A: 3 charts\n");
+    EXPECT_EQ(Read(root + "/data/Imported/Song A/notes.chart"), fixed);
     EXPECT_EQ(Read(root + "/data/Imported/Song A/MstG.ski"), "AchievementRate=90.00\n");
+    EXPECT_FALSE(fs::exists(root + "/data/Imported/Song A (2)"));
+    // A folder of that name that is one of our own songs is never touched: the copy gets a suffix.
+    t.Write("root/data/Imported/Song B/conf.txt", "MstG5=5.00\r\n");
+    t.Write("src/Other/Song B/notes.chart", kChart);
+    EXPECT_EQ(Import(root, {t.path() + "/src/Other"}).output, "import: data/Imported/Song B (2): 2 charts\n");
+    EXPECT_EQ(FilesUnder(root + "/data/Imported/Song B"), (std::set<std::string>{"conf.txt"}));
 
     // Nothing to import: exit 1 with one line per reason.
     const CommandRun none = Import(root, {t.path() + "/src/Pack/Empty", t.path() + "/missing"});
@@ -100,7 +105,25 @@ TEST(SongImport, CommandLinesExitCodesAndTheFilesOfASong) {
     EXPECT_EQ(none.output, "import: skipped " + t.path() + "/missing: no such folder\n");
     // A category that cannot be a folder name, or no program folder: exit 2.
     EXPECT_EQ(Import(root, {t.path() + "/src"}, "a/b").exitCode, 2);
+    EXPECT_EQ(Import(root, {t.path() + "/src"}, ".records").exitCode, 2);
     EXPECT_EQ(Import(t.path() + "/nowhere", {t.path() + "/src"}).exitCode, 2);
+}
+
+// A link in the source to a file outside the song folder (a planted ~/.ssh/id_rsa, a 0600 file) is
+// neither read nor copied; a link inside the folder is.
+TEST(SongImport, LinksOutOfTheSongFolderAreNotCopied) {
+    TempFolder t;
+    t.Write("secret.png", "private");
+    ::chmod((t.path() + "/secret.png").c_str(), 0600);
+    t.Write("src/Song/notes.chart", kChart);
+    t.Write("src/Song/real.ogg", "sound");
+    fs::create_symlink(t.path() + "/secret.png", t.path() + "/src/Song/album.png");
+    fs::create_symlink("real.ogg", t.path() + "/src/Song/song.ogg");
+    t.Write("root/data/.keep", "");
+    EXPECT_EQ(Import(t.path() + "/root", {t.path() + "/src"}).exitCode, 0);
+    EXPECT_EQ(FilesUnder(t.path() + "/root/data/Imported/Song"),
+              (std::set<std::string>{"notes.chart", "real.ogg", "song.ogg"}));
+    EXPECT_FALSE(fs::is_symlink(t.path() + "/root/data/Imported/Song/song.ogg"));
 }
 
 TEST(SongImport, NamesKeepShiftJisCharactersAndLoseTheRest) {
@@ -110,9 +133,7 @@ TEST(SongImport, NamesKeepShiftJisCharactersAndLoseTheRest) {
     const CommandRun run = Import(t.path() + "/root", {t.path() + "/src"}, "輸入");
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "import: data/輸入/東京 ★ Caf__: 2 charts\n");
-    // Texts: the chart's own [Song] when there is no song.ini.
-    const std::string info = Cp932ToUtf8(Read(t.path() + "/root/data/輸入/東京 ★ Caf__/MstG5.info"));
-    EXPECT_EQ(info.substr(0, 30), "music = Chart Name\r\nmusich = C");
+    EXPECT_TRUE(fs::exists(t.path() + "/root/data/輸入/東京 ★ Caf__/notes.chart"));
 }
 
 struct RobustCase {
@@ -160,7 +181,7 @@ TEST(SongImport, MessyFoldersImportOrAreSkippedWithTheirReason) {
         EXPECT_EQ(run.output, imported ? ok : skipped) << c.name;
         EXPECT_EQ(run.exitCode, imported ? 0 : 1) << c.name;
         if (!imported) EXPECT_FALSE(fs::exists(t.path() + "/root/data/Imported/song")) << c.name;
-        EXPECT_TRUE(fs::is_empty(t.path() + "/root/temp")) << c.name;
+        EXPECT_TRUE(!fs::exists(t.path() + "/root/temp") || fs::is_empty(t.path() + "/root/temp")) << c.name;
     }
 }
 
@@ -178,24 +199,6 @@ TEST(SongImport, ChartFileChoiceFollowsTheNamingRules) {
         {{"notes.midi", "song.ogg"}, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ChooseCommunityChartFile(c.files), c.chosen) << c.chosen;
-}
-
-TEST(SongImport, DroppedFolderIsConvertedOnceInPlace) {
-    TempFolder t;
-    t.Write("root/data/Drop/Song B/notes.chart", kChart);
-    t.Write("root/data/Drop/Song B/song.ini", "[song]\nname = Dropped\n");
-    t.Write("root/data/Drop/Own/NovG5.dat", "bpm=120\r\nnote=r4\r\n");
-    t.Write("root/data/Drop/Own/notes.chart", kChart);
-    std::vector<std::pair<int, int>> progress;
-    const int converted = ImportDroppedSongs(t.path() + "/root", [&](int d, int n) { progress.emplace_back(d, n); });
-    EXPECT_EQ(converted, 1);
-    EXPECT_EQ(progress, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
-    const std::string song = t.path() + "/root/data/Drop/Song B";
-    EXPECT_EQ(FilesUnder(song), (std::set<std::string>{"notes.chart", "song.ini", "MstG5.dat", "MstG5.info",
-                                                       "ExpB5.dat", "ExpB5.info", "conf.txt"}));
-    EXPECT_FALSE(fs::exists(t.path() + "/root/data/Drop/Own/conf.txt"));
-    // Once: the next scan leaves it alone.
-    EXPECT_EQ(ImportDroppedSongs(t.path() + "/root", nullptr), 0);
 }
 
 }  // namespace

@@ -37,4 +37,5 @@ std::chrono::steady_clock::time_point ClockOrigin() {
     return origin;
 }
 int MovieIdOfImage(int image) { return image; }
+bool PollEndRequest() { return false; }
 }  // namespace kitint

@@ -1,5 +1,5 @@
-// Community song folders through the real binary: imported with --import, or dropped into data/
-// and converted by the start-up scan, then found in the song select and played to all PERFECT.
+// Community song folders through the real binary: copied with --import, or dropped into data/ and
+// read in place by the start-up scan (nothing converted), then found in the song select.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,101 +96,57 @@ std::string SelectAndPlay(const ChartContext& chart, const sh::PlayKeys& keys) {
     return script;
 }
 
-TEST(ImportScreen, ImportedSongIsFoundInTheSongSelectAndPlayedToAllPerfect) {
-    const std::string root = sh::MakeProgramFolder("import-play", {false, true});
+// The song select starts the only song's Expert guitar chart (MstG5) from the folder as it is.
+TEST(ImportScreen, ImportedSongIsACopyFoundInTheSongSelect) {
+    const std::string root = sh::MakeProgramFolder("import-copy", {false, true});
     WriteCommunitySong(root + "/incoming/Pack/Test Song", "Imported Tune");
     sh::RunOptions import;
     import.extraArgs = {"--import", root + "/incoming", "--into", "Imported"};
     const sh::RunResult imported = sh::RunGameHeadless(root, import);
     ASSERT_EQ(imported.exitCode, 0) << imported.output;
     EXPECT_EQ(imported.output, "import: data/Imported/Test Song: 1 charts\n");
-
     const std::string song = root + "/data/Imported/Test Song/";
-    const ChartContext chart = ParseChartFile(song + "MstG5.dat");
-    ASSERT_EQ(chart.noteCount(), 24);
-    int longNotes = 0, wailings = 0, opens = 0, chords = 0;
-    for (const NoteRecord& n : chart.notes) {
-        longNotes += n.longLength > 0;
-        wailings += n.wailingType > 0;
-        opens += n.open;
-        chords += LaneCountOf(n) > 1;
-    }
-    EXPECT_GT(longNotes, 0);
-    EXPECT_EQ(wailings, 1);
-    EXPECT_GT(opens, 0);
-    EXPECT_GT(chords, 0);
+    EXPECT_EQ(sh::ReadText(song + "notes.chart"), CommunityChart());
+    EXPECT_FALSE(sh::Exists(song + "MstG5.dat"));
+    EXPECT_FALSE(sh::Exists(song + "conf.txt"));
 
-    // The chart tool reads the written chart as the game does: every note at its tempo-map time,
-    // 120 bpm (0.5 s a beat at resolution 192) up to tick 1536, 150 bpm (0.4 s a beat) after it.
-    sh::RunOptions info;
-    info.extraArgs = {"--chart-info", song + "MstG5.dat", "--speed", "100"};
-    const sh::RunResult json = sh::RunGameHeadless(root, info);
-    ASSERT_EQ(json.exitCode, 0) << json.output;
-    std::vector<double> times;
-    static const std::regex kTime("\"time\": ([0-9.eE+-]+)");
-    for (auto it = std::sregex_iterator(json.output.begin(), json.output.end(), kTime); it != std::sregex_iterator(); ++it)
-        times.push_back(std::stod((*it)[1]));
-    ASSERT_EQ(times.size(), 24u) << json.output;
-    int64_t tick = 768;
-    for (int i = 0; i < 24; ++i) {
-        const double expected = tick < 1536 ? tick / 192.0 * 0.5 : 4.0 + (tick - 1536) / 192.0 * 0.4;
-        EXPECT_NEAR(times[i], expected, 0.001) << "note " << i;
-        tick += i % 3 == 0 ? 192 : 96;
-    }
-
-    sh::RunOptions play;
-    play.script = SelectAndPlay(chart, sh::DefaultPlayKeys(root));
-    play.captureFrames = "140";
-    play.maxFrames = 2400;
-    const sh::RunResult run = sh::RunGameHeadless(root, play);
-    EXPECT_EQ(PlayedChart(run.output), 15) << run.output;
-    EXPECT_DOUBLE_EQ(ResultRate(run.output), 100.0) << run.output;
-    const std::string record = sh::ReadText(song + "MstG.ski");
-    EXPECT_NE(record.find("AchievementRate=100.00"), std::string::npos) << record;
-    EXPECT_NE(record.find("Perfect=24"), std::string::npos) << record;
-    // The song select shows the chart statistics of the imported cache file at once: this chart's
-    // large slide value fills the radar left of the axis between its centre and the SLIDE label
-    // with the polygon's blue (0x193D65); an empty radar leaves the dark background and a few
-    // pixels of the thin web lines there.
-    const sh::Picture select = sh::LoadPicture(sh::CapturePath(run, 140));
-    ASSERT_TRUE(select.ok());
-    int radar = 0;
-    for (int y = 122; y < 158; ++y) {
-        for (int x = 70; x < 84; ++x) {
-            const uint32_t p = select.at(x, y);
-            const uint32_t r = p >> 16, g = (p >> 8) & 0xFF, b = p & 0xFF;
-            radar += (r < 0x40 && g > 0x30 && g < 0x70 && b > 0x58 && b < 0xB0) ? 1 : 0;
-        }
-    }
-    EXPECT_GT(radar, 250);
-}
-
-TEST(ImportScreen, DroppedFolderIsConvertedByTheScanWithProgressOnScreen) {
-    const std::string root = sh::MakeProgramFolder("import-dropped", {false, true});
-    WriteCommunitySong(root + "/data/Dropped/Dropped Song", "Dropped Tune");
     sh::RunOptions run;
-    // The title comes after the conversion's frames: its Enter goes a little later.
-    run.script = "20 key down Enter\n22 key up Enter\n200 key down Enter\n201 key up Enter\n";
-    run.captureFrames = "0,3";
-    run.maxFrames = 300;
+    run.script = "5 key down Enter\n7 key up Enter\n150 key down Enter\n151 key up Enter\n";
+    run.maxFrames = 200;
     const sh::RunResult result = sh::RunGameHeadless(root, run);
     EXPECT_EQ(PlayedChart(result.output), 15) << result.output;
-    EXPECT_TRUE(sh::Exists(root + "/data/Dropped/Dropped Song/MstG5.dat"));
-    EXPECT_TRUE(sh::Exists(root + "/data/Dropped/Dropped Song/notes.chart"));
-    // Frames 0 to 2 are the scan's first three progress lines, which found the dropped folder;
-    // frame 3 is the conversion's own line in the same place, a different text.
-    const sh::Picture scan = sh::LoadPicture(sh::CapturePath(result, 0));
-    const sh::Picture progress = sh::LoadPicture(sh::CapturePath(result, 3));
-    ASSERT_TRUE(scan.ok() && progress.ok());
-    int white = 0, differ = 0;
-    for (int y = 8; y < 26; ++y) {
-        for (int x = 0; x < 300; ++x) {
-            white += progress.at(x, y) == 0xFFFFFF ? 1 : 0;
-            differ += progress.at(x, y) != scan.at(x, y) ? 1 : 0;
+    // The scan kept the song's levels and texts in its cache beside the chart, and nothing else.
+    EXPECT_TRUE(sh::Exists(song + "MstG5.info"));
+    EXPECT_FALSE(sh::Exists(song + "MstG5.dat"));
+}
+
+// Dropped into data/ (in an Artist/Album tree): found by the scan, its picture in the song select,
+// and the folder holds afterwards only what was there plus the game's caches.
+TEST(ImportScreen, DroppedFolderIsReadInPlace) {
+    const std::string root = sh::MakeProgramFolder("import-dropped", {false, true});
+    WriteCommunitySong(root + "/data/Dropped/Band/Album/Dropped Song", "Dropped Tune");
+    sh::RunOptions run;
+    run.script = "5 key down Enter\n7 key up Enter\n150 key down Enter\n151 key up Enter\n";
+    run.captureFrames = "140";
+    run.maxFrames = 200;
+    const sh::RunResult result = sh::RunGameHeadless(root, run);
+    EXPECT_EQ(PlayedChart(result.output), 15) << result.output;
+    const std::string song = root + "/data/Dropped/Band/Album/Dropped Song/";
+    EXPECT_TRUE(sh::Exists(song + "notes.chart"));
+    EXPECT_TRUE(sh::Exists(song + "MstG5.info"));
+    EXPECT_FALSE(sh::Exists(song + "MstG5.dat"));
+    EXPECT_FALSE(sh::Exists(song + "conf.txt"));
+    EXPECT_FALSE(sh::Exists(song + "music"));
+    // The song select shows its title (song.ini's name) in white at the title's place.
+    const sh::Picture select = sh::LoadPicture(sh::CapturePath(result, 140));
+    ASSERT_TRUE(select.ok());
+    int white = 0;
+    for (int y = 205; y < 240; ++y)
+        for (int x = 150; x < 355; ++x) {
+            const uint32_t p = select.at(x, y);
+            white += ((p >> 16) & 0xFF) > 200 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) > 200 ? 1 : 0;
         }
-    }
-    EXPECT_GT(white, 50);
-    EXPECT_GT(differ, 50);
+    EXPECT_GT(white, 200);
 }
 
 }  // namespace
