@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "app/game_records.h"
+#include "gamestate/game_records.h"
 
 // Fills selection from "CATEGORY/SONG" (folder names, or their display names) and a chart stem
 // (classic BscG3 ... ExtO3, five-button NovG5 ... MstB5). Returns an error text, empty on success.

@@ -2,14 +2,13 @@
 #include "app/game.h"
 
 #include "app/direct_play.h"
-#include "app/game_records.h"
-#include "app/shared_helpers.h"
+#include "app/start_up.h"
 #include "classic/classic_screens.h"
+#include "gamestate/game_records.h"
 #include "kit/audio_capture.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "lang/tr.h"
-#include "library/library_scan_screen.h"
 #include "library/play_history.h"
 #include "library/skill_summary.h"
 #include "menus/menu_aliases.h"
@@ -18,6 +17,7 @@
 #include "menus/title_screen.h"
 #include "play/play_screen.h"
 #include "practice/practice_rules.h"
+#include "screens/waits.h"
 #include "tools/delay_config.h"
 
 #include <cstdio>
@@ -25,8 +25,6 @@
 #include <memory>
 
 namespace {
-
-constexpr const char* kPrivateFontFile = "KD/cinecaption227.ttf";
 
 void LoadSharedSounds(SharedSounds& sounds) {
     sounds.SoundCancel = LoadSoundMemBase("sound/cancel.mp3", 3, -1);
@@ -59,14 +57,14 @@ void RunSceneLoop(int& sceneId, TitleState& title, SongSelectState& songSelect, 
                   PlaySelection& selection, GameRecords& game) {
     while (KitPumpMessages() == 0) {
         switch (sceneId) {
-            case 0: RunTitleScreen(title, sceneId, game); break;
+            case 0: RunTitleScreen(title, sceneId, game.PlayerMode, game.version, game.sounds); break;
             case 1: RunSongSelect(songSelect, sceneId, selection, game); break;
             case 2:
                 RunClassicSongSelect(sceneId, selection, game);
                 ShowLoadingPause();
                 break;
             case 3:
-                RunSkillSummary(game);
+                RunSkillSummary(game.library);
                 sceneId = 0;
                 ShowLoadingPause();
                 break;

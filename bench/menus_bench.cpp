@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/game_records.h"
+#include "gamestate/game_records.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "menus/song_select.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "classic/classic_play.h"
-#include "play/pause_overlay.h"
+#include "screens/pause_overlay.h"
 
 // Called at the start of a frame, before the play clock is read; snapshotImage receives the last
 // play frame, shown behind the menu.

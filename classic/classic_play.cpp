@@ -4,13 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
-#include "app/shared_helpers.h"
 #include "classic/classic_load.h"
-#include "classic/classic_press.h"
 #include "classic/classic_pause.h"
+#include "classic/classic_press.h"
 #include "classic/classic_result.h"
 #include "classic/classic_screens.h"
 #include "kit/key_alias.h"
@@ -20,7 +18,9 @@
 #include "play/chart_load.h"
 #include "play/lane_shuffle.h"
 #include "play/music_sync.h"
+#include "play/play_input.h"
 #include "play/play_screen.h"
+#include "screens/waits.h"
 
 namespace {
 
@@ -67,8 +67,7 @@ bool LoadClassicPlay(ClassicPlayState& state, const PlaySelection& selection, co
     request.chartCode = selection.chartCode;
     request.hiSpeedTenths = s.SPEED;
     request.random = s.RANDOM;
-    // Seeded from the time; a headless run takes the virtual clock, so a scripted run replays exactly.
-    ShuffleRandom rng(KitIsHeadless() ? static_cast<uint32_t>(KitNow()) : static_cast<uint32_t>(std::time(nullptr)));
+    ShuffleRandom rng(PlayShuffleSeed());
     const ClassicLoadResult loaded = LoadClassicChart(request, [&rng] { return rng.Next(); }, state.chart);
     if (!loaded.ok) {
         ShowMessageAndWait(loaded.message.c_str());
@@ -126,12 +125,6 @@ void SyncMusic(ClassicPlayState& state) {
     }
 }
 
-int32_t ReadPickState(const Bindings& bindings) {
-    if (IsFunctionDown(bindings, kFuncPickUp)) return 1;
-    if (IsFunctionDown(bindings, kFuncPickDown)) return 2;
-    return 0;
-}
-
 void ReadButtons(ClassicPlayState& state, const Bindings& bindings) {
     for (int lane = 0; lane < 3; ++lane) state.held[lane] = IsFunctionDown(bindings, kFuncR + lane) != 0;
 }
@@ -144,9 +137,7 @@ void JudgeStampedChanges(ClassicPlayState& state, const GameRecords& game) {
         return;
     }
     const std::vector<TimedFieldInput> changes =
-        FieldInputChanges(game.bindings, state.stamped.mirror, state.stamped.changes, state.clockMs, state.frameNowMs,
-                          state.previousClockMs);
-    state.stamped.changes.clear();
+        TakeTimedChanges(state.stamped, game.bindings, state.clockMs, state.frameNowMs, state.previousClockMs);
     JudgeClassicChangesAtPress(state.chart, state.judge, state.rules, changes, game.settings.MSPEED, state.clockMs);
 }
 
@@ -177,7 +168,7 @@ LoopEnd RunFrameLoop(ClassicPlayState& state, const GameRecords& game) {
         ++state.frameCounter;
         const int32_t clockStartBefore = state.clockStartMs;
         SyncMusic(state);
-        state.frameNowMs = state.clockStartMs != clockStartBefore ? state.clockStartMs + state.clockMs : now;
+        state.frameNowMs = FrameNowMs(now, clockStartBefore, state.clockStartMs, state.clockMs);
         KitScriptPlayClock(state.clockMs);
         KitClearScreen();
         state.scrollPx = ClassicScrollAt(state.rules.geometry, state.clockMs, s.MSPEED);

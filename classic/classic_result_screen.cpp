@@ -2,12 +2,12 @@
 // score with its completion bonuses. Nothing is stored.
 #include <string>
 
-#include "app/prompts.h"
-#include "app/shared_helpers.h"
 #include "classic/classic_result.h"
 #include "classic/classic_screens.h"
 #include "kit/kit.h"
 #include "lang/tr.h"
+#include "screens/prompts.h"
+#include "screens/waits.h"
 
 namespace {
 

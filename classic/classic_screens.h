@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/game_records.h"
+#include "gamestate/game_records.h"
 
 // Scene 2: leaves SceneId 6 with the selection filled, or 0.
 void RunClassicSongSelect(int& sceneId, PlaySelection& selection, GameRecords& game);

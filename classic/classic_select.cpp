@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_helpers.h"
 #include "classic/classic_screens.h"
 #include "classic/classic_select_rules.h"
 #include "kit/key_alias.h"
@@ -18,6 +17,8 @@
 #include "menus/song_select_draw.h"
 #include "menus/song_select_rules.h"
 #include "play/play_draw.h"
+#include "screens/prompts.h"
+#include "screens/waits.h"
 
 namespace {
 

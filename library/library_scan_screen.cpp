@@ -1,23 +1,17 @@
-// The start-up scan with its five progress frames. The scan itself is library/song_scan.h; this
-// file draws, waits and calls the steps in their order.
+// The start-up scan's frames: five progress lines, the count of folders read, and the song folders
+// that do not read. The scan itself is library/song_scan.h.
 #include "library/library_scan_screen.h"
-#include "lang/tr.h"
 
 #include <array>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 #include <string>
+#include <thread>
 
 #include "kit/kit.h"
-#include "library/skill_table.h"
-#include "library/song_scan.h"
-#include "menus/settings.h"
-#include "update/version_check.h"
+#include "lang/tr.h"
 
 namespace {
-
-constexpr const char* kPrivateFontFile = "KD/cinecaption227.ttf";
 
 struct ProgressLine {
     int y;
@@ -31,14 +25,17 @@ constexpr std::array<ProgressLine, 5> kProgressLines = {{
     {70, TrMark("完了")},
 }};
 
-// Frame k shows lines 1 ... k.
-void DrawProgressFrame(int frame) {
+}  // namespace
+
+void DrawScanProgress(int frame) {
     KitClearScreen();
     const uint32_t white = KitColor(255, 255, 255);
     for (int line = 0; line < frame && line < static_cast<int>(kProgressLines.size()); ++line)
         KitDrawText(5, kProgressLines[line].y, Tr(kProgressLines[line].text), white, 0);
     KitPresent();
 }
+
+namespace {
 
 // While the song folders are read: the first two lines and the count of folders read. Headless
 // runs draw nothing here, so their frame numbers stay those of the five progress frames.
@@ -57,7 +54,8 @@ bool TickProgress(int done, int total) {
     return !KitEndRequested();
 }
 
-// Community song folders that do not read are named once, when they are new or changed.
+}  // namespace
+
 void ShowUnreadableFolders(const std::vector<std::string>& unreadable) {
     for (const std::string& line : unreadable) std::fprintf(stderr, "library: cannot read %s\n", line.c_str());
     if (unreadable.empty()) return;
@@ -72,21 +70,7 @@ void ShowUnreadableFolders(const std::vector<std::string>& unreadable) {
     KitWait(3000);
 }
 
-}  // namespace
-
-void RunLibraryScan(GameRecords& game) {
-    const ScanProgress progress{DrawProgressFrame, [](int ms) { KitWait(ms); }, TickProgress};
-    ScanCounts counts;
-    game.library = ScanSongLibraryWith(".", progress, ScanOptions{}, &counts);
-    if (counts.cancelled) return;
-    ShowUnreadableFolders(counts.unreadable);
-    game.bindings = LoadBindings();
-    game.setFile = LoadSetFile();
-    KitRegisterFontFile(kPrivateFontFile);
-    BuildSkillTable(game.library, game.setFile.newVer);
-    DrawProgressFrame(4);
-    game.version.server = LoadUpdateConf(".");
-    game.version.VersionCheckResult = CheckVersion(game.version);
-    DrawProgressFrame(5);
-    KitWait(100);
+SongLibrary ScanLibraryWithProgress(ScanCounts& counts) {
+    const ScanProgress progress{DrawScanProgress, [](int ms) { KitWait(ms); }, TickProgress};
+    return ScanSongLibraryWith(".", progress, ScanOptions{}, &counts);
 }

@@ -6,13 +6,13 @@
 #include <ctime>
 #include <string>
 
-#include "app/prompts.h"
-#include "app/shared_helpers.h"
 #include "kit/kit.h"
 #include "lang/tr.h"
 #include "library/records.h"
 #include "library/skill_table.h"
 #include "play/result_numbers.h"
+#include "screens/prompts.h"
+#include "screens/waits.h"
 
 namespace {
 
@@ -260,7 +260,7 @@ void RunResultSequence(const ChartContext& first, const ChartContext* second, Ga
     while (KitPumpMessages() == 0) {
         if (counter < 99) ++counter;
         if (counter == 99 && KitKeyDown(KitKey::Enter)) break;
-        UpdateTimingPanel(timingPanel, game);
+        UpdateTimingPanel(timingPanel, game.settings, game.bindings);
         KitClearScreen();
         drawPanels(counter);
         if (counter == 99) DrawPromptLine(TrFormat("%s  次へ", kPromptConfirm).c_str());

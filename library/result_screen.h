@@ -2,7 +2,7 @@
 // fade, then the record writer. Called by the play screen when a play has ended normally.
 #pragma once
 
-#include "app/game_records.h"
+#include "gamestate/game_records.h"
 #include "library/result_timing.h"
 #include "play/chart.h"
 

@@ -60,13 +60,13 @@ TimingPanel StartTimingPanel(const ResultTiming& timing, const Settings& setting
     return p;
 }
 
-void UpdateTimingPanel(TimingPanel& p, GameRecords& game) {
+void UpdateTimingPanel(TimingPanel& p, Settings& settings, const Bindings& bindings) {
     if (!p.shown) return;
-    const bool down = KitKeyDown(kKeyT) != 0 || IsFunctionDown(game.bindings, kFuncSelect) != 0;
+    const bool down = KitKeyDown(kKeyT) != 0 || IsFunctionDown(bindings, kFuncSelect) != 0;
     const bool pressed = down && !p.applyKeyWasDown;
     p.applyKeyWasDown = down;
     if (!pressed || p.applied != 0 || p.summary.count == 0 || p.timingOffered == p.timingBefore) return;
-    game.settings.TIMING = p.timingOffered;
+    settings.TIMING = p.timingOffered;
     Settings onDisk = LoadSettings();
     onDisk.TIMING = p.timingOffered;
     p.applied = SaveSettings(onDisk) ? 1 : -1;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_records.h"
+#include "menus/settings.h"
 #include "play/hit_timing.h"
 
 // What the play hands to the result screen.
@@ -35,6 +35,6 @@ struct TimingPanel {
 TimingPanel StartTimingPanel(const ResultTiming& timing, const Settings& settings, bool shown);
 // T or SELECT (a fresh press) applies the offered TIMING: the settings in memory and the TIMING
 // line of conf/seq.conf, whose other values stay as the file has them.
-void UpdateTimingPanel(TimingPanel& panel, GameRecords& game);
+void UpdateTimingPanel(TimingPanel& panel, Settings& settings, const Bindings& bindings);
 void DrawTimingPanel(const TimingPanel& panel);
 void EndTimingPanel(TimingPanel& panel);

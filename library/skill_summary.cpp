@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "app/prompts.h"
-#include "app/shared_helpers.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "lang/tr.h"
 #include "library/skill_colours.h"
 #include "library/skill_summary_layout.h"
+#include "screens/prompts.h"
+#include "screens/waits.h"
 
 namespace {
 
@@ -85,7 +85,7 @@ std::vector<const SongEntry*> SongPointers(const SongLibrary& library) {
 
 }  // namespace
 
-void RunSkillSummary(GameRecords& game) {
+void RunSkillSummary(SongLibrary& library) {
     const int font = CreateFontToHandle(nullptr, 14, 30, 2);
     if (!g_lettersLoaded) {
         KitLoadImageCells("img/skillcolor.png", kSkillLetterColumns * kSkillLetterRows, kSkillLetterColumns,
@@ -93,11 +93,11 @@ void RunSkillSummary(GameRecords& game) {
         g_background = KitLoadImage("img/skill_bg.png");
         g_lettersLoaded = true;
     }
-    const std::vector<SkillSong> skillSongs = SongsOf(game.library);
+    const std::vector<SkillSong> skillSongs = SongsOf(library);
     const SkillSums sums = ComputeSkillSums(skillSongs);
-    const std::vector<const SongEntry*> songs = SongPointers(game.library);
+    const std::vector<const SongEntry*> songs = SongPointers(library);
     const std::vector<int> rows[2] = {SkillRowsByRank(skillSongs, false), SkillRowsByRank(skillSongs, true)};
-    game.library.TotalSkill = sums.total;
+    library.TotalSkill = sums.total;
     const int tier = SkillTier(sums.total);
     const uint32_t white = KitColor(255, 255, 255);
     SkillScroll scroll;

@@ -1,6 +1,7 @@
 // Skill summary screen.
 #pragma once
 
-#include "app/game_records.h"
+#include "library/song_library.h"
 
-void RunSkillSummary(GameRecords& game);
+// Sums the skill of every song into library.TotalSkill and shows the list until Esc.
+void RunSkillSummary(SongLibrary& library);

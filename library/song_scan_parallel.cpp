@@ -20,9 +20,9 @@
 #include "kit/files.h"
 #include "kit/plain_file_batch.h"
 #include "library/community_scan.h"
-#include "library/folder_charts.h"
 #include "library/song_scan.h"
 #include "play/chart.h"
+#include "play/folder_charts.h"
 #include "play/text_lines.h"
 
 namespace {

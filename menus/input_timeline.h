@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "kit/input_stamps.h"
+#include "kit/input_change.h"
 #include "menus/settings.h"
 
 struct InputMirror {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/prompts.h"
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
@@ -15,6 +14,7 @@
 #include "menus/menu_aliases.h"
 #include "menus/option_rows.h"
 #include "menus/option_rules.h"
+#include "screens/prompts.h"
 
 namespace {
 

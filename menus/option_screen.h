@@ -1,6 +1,6 @@
 // Option screen: the only writer of conf/seq.conf and conf/key.conf.
 #pragma once
 
-#include "app/game_records.h"
+#include "gamestate/game_records.h"
 
 void RunOptionScreen(GameRecords& game);

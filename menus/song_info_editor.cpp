@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <string>
 
-#include "app/prompts.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "kit/text_input_select.h"
 #include "lang/tr.h"
 #include "library/chart_statistics.h"
 #include "menus/song_select_rules.h"
+#include "screens/prompts.h"
 
 namespace {
 

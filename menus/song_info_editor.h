@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/game_records.h"
+#include "gamestate/game_records.h"
 #include "menus/song_select.h"
 
 // Edits the texts of the song and the radar values of its chart; every stored field goes at once

@@ -7,7 +7,6 @@
 #include <random>
 #include <unordered_map>
 
-#include "app/shared_helpers.h"
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
@@ -20,6 +19,7 @@
 #include "menus/song_info_editor.h"
 #include "menus/song_preview.h"
 #include "menus/song_select_draw.h"
+#include "screens/waits.h"
 
 namespace {
 

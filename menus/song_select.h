@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/game_records.h"
+#include "gamestate/game_records.h"
 #include "menus/song_finder.h"
 #include "menus/song_preview.h"
 #include "menus/song_select_rules.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/prompts.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "lang/tr.h"
+#include "screens/prompts.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/game_records.h"
+#include "gamestate/game_records.h"
 #include "menus/song_select.h"
 
 // Where the sliding parts stand during the opening, exit and decide animations (0 = in place).

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
-#include "app/shared_helpers.h"
 #include "kit/kit.h"
 #include "lang/tr.h"
 #include "menus/bindings_input.h"
 #include "menus/menu_keys.h"
+#include "screens/waits.h"
 #include "update/update_screen.h"
 
 namespace {
@@ -139,7 +139,8 @@ void WaitForEnterAfterUpdate(const TitleState& state) {
 
 }  // namespace
 
-void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game) {
+void RunTitleScreen(TitleState& state, int& sceneId, int& playerMode, VersionInfo& version,
+                    const SharedSounds& sounds) {
     KitSetFontSize(12);
     if (!state.loaded) {
         LoadTitleImages(state);
@@ -148,26 +149,26 @@ void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game) {
     // The version check's line follows a language chosen since it was built; an update's own
     // message stays as it was reported.
     if (state.statusFromCheck && (state.UpdateStatusText.empty() || state.statusLanguage != CurrentLanguage())) {
-        state.UpdateStatusText = VersionStatusText(game.version);
+        state.UpdateStatusText = VersionStatusText(version);
         state.statusLanguage = CurrentLanguage();
     }
     state.updateState = 1;
     KitShowCursor(1);
-    if (game.version.VersionCheckResult == 0) state.statusWidth = KitTextWidth(state.UpdateStatusText.c_str());
+    if (version.VersionCheckResult == 0) state.statusWidth = KitTextWidth(state.UpdateStatusText.c_str());
 
     TitleEdges edges{KitKeyDown(KitKey::Esc) != 0, (KitMouseButtons() & kKitMouseLeft) != 0};
     while (KitPumpMessages() == 0) {
         KitMousePos(&state.mouseX, &state.mouseY);
-        ReadMenuKeys(state, game.sounds);
-        const bool chosen = ReadEscapeAndMouse(state, edges, game.sounds);
-        ReadPlayerModeSwitch(state, game.PlayerMode);
+        ReadMenuKeys(state, sounds);
+        const bool chosen = ReadEscapeAndMouse(state, edges, sounds);
+        ReadPlayerModeSwitch(state, playerMode);
         DrawTitle(state);
         state.pulsePhase += 0.25;
         DrawStatusLine(state);
-        if (UpdateLinkShown(state, game.version)) {
+        if (UpdateLinkShown(state, version)) {
             DrawUpdateLink(state);
             if (PointerOnUpdateLink(state) && (KitMouseButtons() & kKitMouseLeft) != 0) {
-                RunUpdateFromLink(state, game.version);
+                RunUpdateFromLink(state, version);
                 // An Esc that cancelled the update is not also a press on the title's menu.
                 edges = TitleEdges{KitKeyDown(KitKey::Esc) != 0, (KitMouseButtons() & kKitMouseLeft) != 0};
             }
@@ -183,7 +184,7 @@ void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game) {
             break;
         }
         if (chosen || TitleKeyDown(kTitleEnter)) {
-            if (state.selection != 5) KitPlaySound(game.sounds.SoundDecide, kKitPlayBackground);
+            if (state.selection != 5) KitPlaySound(sounds.SoundDecide, kKitPlayBackground);
             KitClearScreen();
             if (state.selection == 2 || state.selection == 3 || state.selection == 5) {
                 DrawLoadingImage();

@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "app/game_records.h"
+#include "gamestate/shared_sounds.h"
 #include "lang/language.h"
 #include "menus/title_rules.h"
+#include "update/update_rules.h"
 
 struct TitleState {
     bool loaded = false;
@@ -28,5 +29,8 @@ struct TitleState {
     int statusWidth = 0;                          // pixel width of the status line (places the link)
 };
 
-// Runs until an entry is chosen; writes the next SceneId (1 to 5).
-void RunTitleScreen(TitleState& state, int& sceneId, GameRecords& game);
+// Runs until an entry is chosen; writes the next SceneId (1 to 5). 2 then P switches playerMode
+// (0 one player, 2 with the computer-played second field); the update link runs the self-update
+// on version.
+void RunTitleScreen(TitleState& state, int& sceneId, int& playerMode, VersionInfo& version,
+                    const SharedSounds& sounds);

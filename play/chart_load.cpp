@@ -14,8 +14,8 @@
 #include "kit/files.h"
 #include "kit/text_encoding.h"
 #include "lang/tr.h"
-#include "library/folder_charts.h"
 #include "play/chart_parse.h"
+#include "play/folder_charts.h"
 
 const std::array<const char*, kChartCodeCount> kChartStems = {
     "BscG3", "BscB3", "BscO3", "AdvG3", "AdvB3", "AdvO3", "ExtG3", "ExtB3", "ExtO3",

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/game_records.h"
+#include "gamestate/game_records.h"
 #include "play/play_screen.h"
 
 // Loads the play images (once per run) and makes the three off-screen images.

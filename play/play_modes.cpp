@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "app/shared_helpers.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "lang/tr.h"
+#include "screens/waits.h"
 #include "tools/export_modes.h"
 
 namespace {

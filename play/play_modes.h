@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/game_records.h"
+#include "gamestate/game_records.h"
 #include "play/play_screen.h"
 
 // Step 2 of the frame loop in the ADJUST modes: the adjust screen when requested (resets the play,

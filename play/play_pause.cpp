@@ -5,16 +5,16 @@
 #include "kit/sound_stretch.h"
 #include "play/music_sync.h"
 
-PauseChoice PauseFiveButtonPlay(PlayState& state, GameRecords& game) {
+PauseChoice PauseFiveButtonPlay(PlayState& state, int screenSnapshot) {
     const int32_t pausedAtMs = KitNow();
     const bool musicRunning = state.startState == 0 && state.music != -1 && KitIsSoundPlaying(state.music) == 1;
     if (musicRunning) KitStopSound(state.music);
     const bool movieRunning = state.movieDisplay && !state.moviePending && KitMovieState(state.movie) != 0;
     if (movieRunning) KitPauseMovie(state.movie);
-    KitGrabScreen(0, 0, 640, 480, game.ScreenSnapshot);
+    KitGrabScreen(0, 0, 640, 480, screenSnapshot);
     KitDebugPrint("pause: at clock %d frame %lld", pausedAtMs - state.clockStartMs,
                   static_cast<long long>(KitFrameNumber()));
-    const PauseChoice choice = RunPauseOverlay(game.ScreenSnapshot);
+    const PauseChoice choice = RunPauseOverlay(screenSnapshot);
     KitDebugPrint("pause: %s after %d ms", PauseChoiceName(choice), KitNow() - pausedAtMs);
     if (choice != PauseChoice::kContinue) return choice;
     // The clock skips the pause: this frame reads the clock it would have read without it. The
@@ -25,14 +25,14 @@ PauseChoice PauseFiveButtonPlay(PlayState& state, GameRecords& game) {
     return choice;
 }
 
-PauseChoice PausePracticePass(PlayState& state, GameRecords& game, PassClock& clock, const MusicTiming& songTime) {
+PauseChoice PausePracticePass(PlayState& state, int screenSnapshot, PassClock& clock, const MusicTiming& songTime) {
     const int32_t pausedAtMs = KitNow();
     KitStopSound(state.music);
-    KitGrabScreen(0, 0, 640, 480, game.ScreenSnapshot);
+    KitGrabScreen(0, 0, 640, 480, screenSnapshot);
     KitDebugPrint("pause: at clock %d frame %lld",
                   PracticeClockMs(clock.passStartMs, pausedAtMs - clock.kitStartMs, clock.speedPercent),
                   static_cast<long long>(KitFrameNumber()));
-    const PauseChoice choice = RunPauseOverlay(game.ScreenSnapshot);
+    const PauseChoice choice = RunPauseOverlay(screenSnapshot);
     KitDebugPrint("pause: %s after %d ms", PauseChoiceName(choice), KitNow() - pausedAtMs);
     if (choice != PauseChoice::kContinue) return choice;
     clock.kitStartMs += KitNow() - pausedAtMs;

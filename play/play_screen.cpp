@@ -1,4 +1,6 @@
 // The five-button play screen: its phases from loading to the end of play, and the frame loop.
+// The judgement steps are play_judge.cpp, the practice passes play_practice.cpp, the second field
+// second_field.cpp, the pause play_pause.cpp and the timing display timing_display_draw.cpp.
 #include "play/play_screen.h"
 
 #include <cstdio>
@@ -8,26 +10,25 @@
 #include <string>
 #include <vector>
 
-#include "app/shared_helpers.h"
+#include "kit/key_alias.h"
 #include "kit/kit.h"
-#include "kit/movie_clock.h"
 #include "kit/script_clock.h"
-#include "kit/sound_stretch.h"
 #include "lang/tr.h"
 #include "library/chart_statistics.h"
 #include "library/community_folder.h"
 #include "library/result_screen.h"
 #include "menus/bindings_input.h"
 #include "play/chart_load.h"
-#include "play/lane_shuffle.h"
 #include "play/music_sync.h"
 #include "play/play_draw.h"
+#include "play/play_input.h"
 #include "play/play_modes.h"
-#include "play/press_judge.h"
-#include "play/timing_display_draw.h"
 #include "play/play_pause.h"
-#include "kit/key_alias.h"
-#include "practice/practice_rules.h"
+#include "play/play_practice.h"
+#include "play/play_steps.h"
+#include "play/second_field.h"
+#include "play/timing_display_draw.h"
+#include "screens/waits.h"
 
 FieldOptions PlayerFieldOptions(const Settings& s) {
     FieldOptions o;
@@ -45,17 +46,6 @@ FieldOptions PlayerFieldOptions(const Settings& s) {
     o.risky = s.RISKY;
     o.random = s.RANDOM;
     o.autoValue = s.AUTO;
-    return o;
-}
-
-FieldOptions SecondPlayerFieldOptions(const Settings& s) {
-    FieldOptions o;
-    o.hiSpeedTenths = s.SPEED;
-    o.dark = s.DARK;
-    o.timing = s.TIMING;
-    o.position = 3;
-    o.combo = 0;
-    o.autoValue = 3;
     return o;
 }
 
@@ -108,12 +98,6 @@ ChartParsedHook PlayChartParsedHook(GameRecords& game) {
     return [&game](const ChartContext& chart) { UpdateChartStatistics(game.library, chart); };
 }
 
-// Seeded from the time; a headless run takes the virtual clock, so a scripted run replays exactly.
-ShuffleRandom& Random() {
-    static ShuffleRandom rng(KitIsHeadless() ? static_cast<uint32_t>(KitNow()) : static_cast<uint32_t>(std::time(nullptr)));
-    return rng;
-}
-
 // Phase 1: fresh per-play state; images, letters and the run's handles stay.
 void ResetPlayState(PlayState& state, const GameRecords& game) {
     ReleasePlayResources(state);
@@ -150,32 +134,6 @@ int LoadEffectSound(const char* path, const char* line1, const char* line2) {
         KitPresent();
     }
     return sound;
-}
-
-void SetUpField(PlayField& field, const GameRecords& game) {
-    const FieldOptions& o = field.options;
-    field.geometry = MakeScrollGeometry(o.hiSpeedTenths, o.reverse != 0, o.judge, o.timing);
-    field.rules.judgeLineY = field.geometry.judgeLineY;
-    field.rules.reverse = o.reverse != 0;
-    field.rules.windows = MakeJudgeWindows(o.hiSpeedTenths);
-    field.rules.units = MakeScoreUnits(field.chart.noteCount());
-    field.rules.wailingEffect = game.settings.WAILING_EFFECT == 0;
-    field.gaugeSteps = MakeGaugeSteps(field.chart.noteCount());
-    field.autoModes = AutoModesFor(o.autoValue, field.xShift != 0 ? 0 : game.settings.PLAYMODE);
-    field.rules.fretHits = !field.autoModes.neck && !field.autoModes.pick;
-    field.active = true;
-}
-
-// Phase 8 for one field: the start scroll, the visible items, and the reverse layout.
-void StartFieldView(PlayField& field) {
-    const bool reverse = field.options.reverse != 0;
-    if (reverse) {
-        for (int32_t& y : field.chart.notePositions) y = -y;
-        for (int32_t& y : field.chart.barLines) y = -y;
-    }
-    field.scrollPx = field.geometry.scrollOrigin;
-    field.notesVisible = StartVisibleRange(field.chart.notePositions, field.scrollPx, reverse);
-    field.barsVisible = StartVisibleRange(field.chart.barLines, field.scrollPx, reverse);
 }
 
 // A community song's music is its stems mixed live, its movie the folder's video (else the shared
@@ -230,7 +188,7 @@ bool LoadPlayerChart(PlayState& state, int& sceneId, const PlaySelection& select
                                        Tr("ADJUST+EFFECTで効果音は鳴りません。"));
     // Practice leaves the chart's statistics file alone.
     const ChartParsedHook hook = practice ? ChartParsedHook([](const ChartContext&) {}) : PlayChartParsedHook(game);
-    const ChartLoadResult loaded = FinishChartLoad(request, text, field.chart, Random(), hook);
+    const ChartLoadResult loaded = FinishChartLoad(request, text, field.chart, PlayRandom(), hook);
     if (!loaded.ok) {
         KitSetFontSize(12);
         ShowLoadError(state, sceneId, loaded.message);
@@ -250,29 +208,7 @@ bool LoadPlayerChart(PlayState& state, int& sceneId, const PlaySelection& select
     KitSetSoundVolume(state.music, 100);
     KitSetMovieVolume(state.movie, 0);
     state.movieDisplay = s.MOVIE != 0 && state.movie != -1;
-    SetUpField(field, game);
-    return true;
-}
-
-bool LoadSecondChart(PlayState& state, int& sceneId, const PlaySelection& selection, GameRecords& game) {
-    ChartLoadRequest request;
-    request.songFolder = state.songFolder;
-    request.player = 2;
-    request.categoryIndex = selection.categoryIndex;
-    request.songIndex = selection.songIndex;
-    request.hiSpeedTenths = state.fields[1].options.hiSpeedTenths;
-    PlayField& field = state.fields[1];
-    const ChartLoadResult loaded = LoadChart(request, field.chart, Random());
-    if (!loaded.ok) {
-        KitClearScreen();
-        KitDrawTextFormat(0, 0, KitColor(255, 255, 255), "%s", loaded.message.c_str());
-        sceneId = 1;
-        WaitAnyKey();
-        ReleasePlayResources(state);
-        return false;
-    }
-    SetUpField(field, game);
-    StartFieldView(field);
+    SetUpField(field, game.settings);
     return true;
 }
 
@@ -389,255 +325,12 @@ void UpdateMovie(PlayState& state) {
     }
 }
 
-FieldInput ReadManualInput(const GameRecords& game) {
-    FieldInput input;
-    for (int lane = 0; lane < kLaneCount; ++lane) input.held[lane] = IsFunctionDown(game.bindings, kFuncR + lane) != 0;
-    if (IsFunctionDown(game.bindings, kFuncPickUp)) {
-        input.pickState = 1;
-    } else if (IsFunctionDown(game.bindings, kFuncPickDown)) {
-        input.pickState = 2;
-    }
-    input.wailing = IsFunctionDown(game.bindings, kFuncWailing) != 0;
-    return input;
-}
-
-void PlayEffect(int sound) {
-    KitStopSound(sound);
-    KitPlaySound(sound, kKitPlayBackground, 1);
-}
-
-void NoteHitOffset(PlayField& field, int32_t note, int32_t kind, double judgedAtMs, int32_t frameClockMs,
-                   int32_t mspeed) {
-    const double lineMs = NoteLineClockMs(field.geometry, field.chart.notePositions[note], mspeed);
-    AddHitOffset(field.timing, static_cast<float>(judgedAtMs - lineMs), kind, frameClockMs);
-}
-
-// In practice the play clock runs in song time: a stamp is moved to the kit moment that lies as far
-// before the frame's reading as its song time lies before the frame's clock, so the conversion to
-// the play clock below gives its song time.
-void StampsInSongTime(std::vector<KitInputChange>& changes, const PassClock& pass, int32_t frameClockMs,
-                      int32_t frameNowMs) {
-    for (KitInputChange& change : changes)
-        change.stampMs = frameNowMs - (frameClockMs - PassClockAtKitMs(pass, change.stampMs));
-}
-
-// With JUDGE_AT_PRESS 1, the player's changes of this frame are judged at their own moments
-// before the frame's own step; with 0 they only move the mirror on. A practice pass gives its clock.
-void JudgeStampedChanges(PlayState& state, PlayField& field, const GameRecords& game, int32_t boost,
-                         const PassClock* pass) {
-    const Settings& s = game.settings;
-    TakeFrameChanges(state.stamped);
-    if (s.JUDGE_AT_PRESS != 1) {
-        FinishFrameChanges(state.stamped);
-        return;
-    }
-    // The practice chart scrolls at MSPEED 100 whatever the setting.
-    const int32_t mspeed = pass != nullptr ? 100 : s.MSPEED;
-    if (pass != nullptr) StampsInSongTime(state.stamped.changes, *pass, state.clockMs, state.frameNowMs);
-    const std::vector<TimedFieldInput> changes =
-        FieldInputChanges(game.bindings, state.stamped.mirror, state.stamped.changes, state.clockMs, state.frameNowMs,
-                          state.previousClockMs);
-    state.stamped.changes.clear();
-    PressJudgeContext context;
-    context.geometry = field.geometry;
-    context.mspeed = mspeed;
-    context.rules = field.rules;
-    context.modes = field.autoModes;
-    context.hiSpeedTenths = field.options.hiSpeedTenths;
-    context.frameClockMs = state.clockMs;
-    context.scoreBoost = boost;
-    std::vector<PickJudgement> picks;
-    const JudgeEvents events = JudgeChangesAtPress(field.chart, field.judge, changes, context, &picks);
-    for (const PickJudgement& pick : picks) NoteHitOffset(field, pick.note, pick.kind, pick.clockMs, state.clockMs, mspeed);
-    if (events.wailingUsed) PlayEffect(state.bombSound);
-}
-
-// Step 9 for one field: input (manual or automatic), judgement, wailing, holds, passed notes.
-void JudgeField(PlayState& state, PlayField& field, const GameRecords& game, bool manual,
-                const PassClock* pass = nullptr) {
-    // Each field keeps its own boost, from its own last wailing.
-    const int32_t boost = state.clockMs - field.judge.lastWailingMs <= kScoreBoostMs ? 2 : 1;
-    if (manual) state.scoreBoost = boost;
-    const JudgeFrame frame{state.clockMs, field.scrollPx, boost};
-    if (manual) JudgeStampedChanges(state, field, game, boost, pass);
-    FieldInput input = manual ? ReadManualInput(game) : FieldInput{};
-    ApplyAutoPlay(field.chart, field.judge, field.autoModes, frame, field.rules, field.options.hiSpeedTenths, input);
-    TakeFieldInput(field.judge, input);
-    const JudgeEvents events = JudgeFieldFrame(field.chart, field.judge, frame, field.rules);
-    if (manual && events.judgedNote >= 0)
-        NoteHitOffset(field, events.judgedNote, field.judge.lastKind, state.clockMs, state.clockMs,
-                      pass != nullptr ? 100 : game.settings.MSPEED);
-    if (events.wailingUsed) PlayEffect(state.bombSound);
-}
-
-// Before drawing: the gauge, its danger state, the visible ranges and the combo pulse.
-void UpdateFieldView(PlayState& state, PlayField& field, const GameRecords& game) {
-    const bool frozen = field.xShift != 0 || field.options.autoValue == 3 || game.settings.PLAYMODE != 0;
-    field.gauge = UpdateGauge(field.gauge, field.gaugeSteps, field.judge.lastKind, field.judge.lastJudgeMs,
-                              state.clockMs, frozen);
-    if (field.gauge / 1000 >= 21) {
-        field.dangerActive = false;
-    } else if (field.gauge / 1000 >= 2 && !field.dangerActive) {
-        field.dangerActive = true;
-        field.dangerStartMs = state.clockMs;
-    }
-    const bool reverse = field.options.reverse != 0;
-    AdvanceVisibleRange(field.notesVisible, field.chart.notePositions, field.scrollPx, reverse, false);
-    AdvanceVisibleRange(field.barsVisible, field.chart.barLines, field.scrollPx, reverse, true);
-    const int32_t judgeImageY = reverse ? 408 - static_cast<int32_t>(field.options.judge * 0.4)
-                                        : 85 + static_cast<int32_t>(field.options.judge * 0.4);
-    field.pulseFrame = StepComboPulse(field.pulse, field.chart.barLines, field.scrollPx, reverse,
-                                      reverse ? judgeImageY : judgeImageY + 4);
-}
-
 bool PlayFinished(const PlayState& state) {
     const PlayField& field = state.fields[0];
     const int32_t n = field.chart.noteCount();
     const bool lastGone = n == 0 || LastNoteGone(field.geometry, field.chart.notePositions[n - 1], field.scrollPx);
     if (state.music == -1) return lastGone;
     return state.startState == 0 && KitIsSoundPlaying(state.music) == 0 && lastGone;
-}
-
-// kQuit: the pause menu's Quit in practice (normal play ends such a play as kEscape).
-enum class LoopEnd { kSongEnd, kWindowClosed, kEscape, kStageFailed, kRetry, kQuit };
-
-// ---- Practice: passes of a passage in song time ----
-
-// The counts of the pass just played, over the field for a moment.
-void ShowPassCounts(const PlayState& state, const GameRecords& game, int32_t pass, const PassCounts& counts) {
-    const int32_t start = KitNow();
-    while (KitNow() - start < 1500 && KitPumpMessages() == 0 && !KitKeyDown(KitKey::Esc)) {
-        KitClearScreen();
-        DrawPlayBackground(state, game);
-        DrawFieldLayers(state, state.fields[0], game);
-        KitSetBlend(kKitBlendAlpha, 200);
-        KitDrawBox(200, 170, 600, 300, KitColor(0, 0, 0), 1);
-        KitSetBlend(kKitBlendNone, 255);
-        KitSetFontSize(16);
-        KitDrawTextFormat(215, 180, KitColor(255, 255, 255), "PASS %d", pass);
-        KitDrawTextFormat(215, 205, KitColor(255, 230, 120), "PERFECT %d  GREAT %d  GOOD %d", counts.perfect, counts.great,
-                          counts.good);
-        KitDrawTextFormat(215, 230, KitColor(255, 230, 120), "POOR %d  MISS %d", counts.poor, counts.miss);
-        const int32_t accuracy = PassAccuracyTenths(counts);
-        KitDrawTextFormat(215, 260, KitColor(120, 220, 255), "ACCURACY %d.%d%%", accuracy / 10, accuracy % 10);
-        KitPresent();
-    }
-}
-
-// The movie shows the picture of the play clock's song time; before the movie's start, as in
-// normal play, nothing of it.
-void ShowPracticeMovie(PlayState& state) {
-    if (!state.movieDisplay) return;
-    const int32_t movieMs = PracticeMovieMs(state.clockMs, state.movieOffsetMs, state.musicTiming);
-    state.moviePending = movieMs < 0;
-    if (!state.moviePending) KitShowMovieAt(state.movie, movieMs);
-}
-
-// One pass: the clock runs in song time from a bar before the passage (the count-in's clicks over
-// the music), the music plays stretched from the matching point, and the pass ends once the
-// passage's last note is judged. START pauses as in normal play. Returns how the pass ended
-// (kSongEnd: played through; kRetry: the pass is to be played again).
-LoopEnd RunPracticePass(PlayState& state, GameRecords& game, const PracticeSetup& setup, const PracticeRange& range,
-                        const ChartContext& full) {
-    const Settings& s = game.settings;
-    PlayField& field = state.fields[0];
-    field.chart = PassChart(full, range);
-    StartFieldView(field);
-    ResetJudgement(field.chart, field.judge, s.RISKY);
-    field.gauge = kGaugeStart;
-    const MusicTiming songTime{state.musicTiming.musicOffsetMs, state.musicTiming.avDelayMs, 100};
-    PassClock clock{PassStartMs(range, setup.countIn), KitNow(), setup.speedPercent};
-    KitScriptPlayClock(-1);
-    KitPlaySoundFromAt(state.music, MusicPositionForClock(songTime, clock.passStartMs), clock.kitStartMs);
-    KitDebugPrint("practice: clock %d at kit clock %d frame %lld", clock.passStartMs, clock.kitStartMs,
-                  static_cast<long long>(KitFrameNumber()));
-    int32_t nextClick = setup.countIn ? 0 : range.countInClicks;
-    // In play the buttons play: no controller function stands in for a menu key.
-    const KitKeyAliasScope aliases(kKitAliasNone);
-    PauseRequest pause{IsFunctionDown(game.bindings, kFuncStart) != 0};
-    StartStampedInput(state.stamped);
-    state.previousClockMs = clock.passStartMs;
-    while (true) {
-        if (PausePressed(pause, IsFunctionDown(game.bindings, kFuncStart) != 0)) {
-            const PauseChoice choice = PausePracticePass(state, game, clock, songTime);
-            if (choice == PauseChoice::kRetry) return LoopEnd::kRetry;
-            if (choice == PauseChoice::kQuit) return LoopEnd::kQuit;
-            if (choice == PauseChoice::kWindowClosed) return LoopEnd::kWindowClosed;
-            pause.startWasDown = true;
-            // Presses made in the pause menu are not picks.
-            StartStampedInput(state.stamped);
-        }
-        const int32_t now = KitNow();
-        state.clockMs = PracticeClockMs(clock.passStartMs, now - clock.kitStartMs, clock.speedPercent);
-        state.frameNowMs = now;
-        ++state.frameCounter;
-        if (state.clockMs >= range.passEndMs) return LoopEnd::kSongEnd;
-        // Measured once the music sounds (a pass that starts before the music's first sample waits).
-        if (state.music != -1 && state.clockMs >= MusicStartClockMs(songTime) && KitIsSoundPlaying(state.music) == 1) {
-            const int32_t drift = MusicDriftMs(songTime, KitSoundPosition(state.music), state.clockMs);
-            if (std::abs(drift) > std::abs(state.largestDriftMs)) state.largestDriftMs = drift;
-            if (std::abs(drift) > kMaxMusicDriftMs) {
-                const int32_t realMs = static_cast<int32_t>(
-                    int64_t{MusicStartClockMs(songTime) - clock.passStartMs} * 100 / clock.speedPercent);
-                KitPlaySoundFromAt(state.music, 0, clock.kitStartMs + realMs);
-                ++state.resyncCount;
-            }
-        }
-        while (nextClick < range.countInClicks && state.clockMs >= CountInClickMs(range, nextClick)) {
-            PlayEffect(state.clickSound);
-            ++nextClick;
-        }
-        if (state.clockMs >= 0)
-            KitScriptScaledPlayClock(state.clockMs, KitMsAtPassClock(clock, 0), clock.speedPercent);
-        KitClearScreen();
-        ShowPracticeMovie(state);
-        DrawPlayBackground(state, game);
-        field.scrollPx = ScrollAt(field.geometry, state.clockMs, 100);
-        JudgeField(state, field, game, true, &clock);
-        UpdateFieldView(state, field, game);
-        field.gauge = kGaugeStart;
-        DrawFieldLayers(state, field, game);
-        KitSetFontSize(14);
-        KitDrawTextFormat(240, 380, KitColor(255, 230, 120), "PRACTICE %d%%  %s", setup.speedPercent,
-                          BarRangeText(range).c_str());
-        if (KitKeyDown(KitKey::Esc)) return LoopEnd::kEscape;
-        state.previousClockMs = state.clockMs;
-        KitPresent();
-        if (KitPumpMessages() != 0) return LoopEnd::kWindowClosed;
-    }
-}
-
-// The practice after the fade-in: every pass, its counts on stderr and on the screen; no result.
-// The pause menu's Retry plays the pass again from its count-in, under the same number.
-void RunPractice(PlayState& state, GameRecords& game, const PracticeSetup& setup) {
-    PlayField& field = state.fields[0];
-    // The range is worked out on the chart as loaded, before REVERSE turns its positions round.
-    const PracticeRange range = MakePracticeRange(field.chart, field.geometry, setup.firstBar, setup.lastBar);
-    const ChartContext full = field.chart;
-    state.secondField = false;
-    KitSetSoundStretch(state.music, setup.speedPercent);
-    LoopEnd end = LoopEnd::kSongEnd;
-    for (int32_t pass = 1; setup.passes == 0 || pass <= setup.passes; ++pass) {
-        end = RunPracticePass(state, game, setup, range, full);
-        KitScriptPlayClock(-1);
-        if (end == LoopEnd::kRetry) {
-            KitStopSound(state.music);
-            --pass;
-            continue;
-        }
-        if (end != LoopEnd::kSongEnd) break;
-        const PassCounts counts = CountsOf(field.chart);
-        KitDebugPrint("%s", PassReportLine(pass, counts).c_str());
-        KitStopSound(state.music);
-        ShowPassCounts(state, game, pass, counts);
-        if (KitKeyDown(KitKey::Esc)) break;
-    }
-    KitStopSound(state.music);
-    KitSetSoundStretch(state.music, 100);
-    static const char* const kEndNames[] = {"passes done", "window closed", "Esc", "stage failed", "retry", "Quit"};
-    KitDebugPrint("practice: ended by %s; speed %d%%, %s, music drift largest %d ms, %d resyncs",
-                  kEndNames[static_cast<int>(end)], setup.speedPercent, BarRangeText(range).c_str(),
-                  state.largestDriftMs, state.resyncCount);
 }
 
 // CPU time spent in the frame loop, for the frame-cost measurement printed at the end of a play.
@@ -654,14 +347,13 @@ LoopEnd RunFrameLoop(PlayState& state, GameRecords& game) {
     const Settings& s = game.settings;
     const bool adjustMode = s.PLAYMODE == 1 || s.PLAYMODE == 2;
     PlayField& first = state.fields[0];
-    PlayField& second = state.fields[1];
     // In play the buttons play: no controller function stands in for a menu key.
     const KitKeyAliasScope aliases(kKitAliasNone);
     PauseRequest pause{IsFunctionDown(game.bindings, kFuncStart) != 0};
     while (true) {
         if (PlayFinished(state)) return LoopEnd::kSongEnd;
         if (PausePressed(pause, IsFunctionDown(game.bindings, kFuncStart) != 0)) {
-            const PauseChoice choice = PauseFiveButtonPlay(state, game);
+            const PauseChoice choice = PauseFiveButtonPlay(state, game.ScreenSnapshot);
             if (choice == PauseChoice::kRetry) return LoopEnd::kRetry;
             if (choice == PauseChoice::kQuit) return LoopEnd::kEscape;
             if (choice == PauseChoice::kWindowClosed) return LoopEnd::kWindowClosed;
@@ -676,26 +368,21 @@ LoopEnd RunFrameLoop(PlayState& state, GameRecords& game) {
         const int32_t clockStartBefore = state.clockStartMs;
         SyncMusic(state, s);
         // A music start that waits restarts the clock; SYNCHRONISM 1 only replaces this frame's clock.
-        state.frameNowMs = state.clockStartMs != clockStartBefore ? state.clockStartMs + state.clockMs : now;
+        state.frameNowMs = FrameNowMs(now, clockStartBefore, state.clockStartMs, state.clockMs);
         KitScriptPlayClock(state.clockMs);
         if (s.PLAYMODE == 0) KitClearScreen();
         UpdateMovie(state);
         DrawPlayBackground(state, game);
         first.scrollPx = ScrollAt(first.geometry, state.clockMs, s.MSPEED);
-        JudgeField(state, first, game, true);
+        JudgeField(state, first, s, game.bindings, true);
         if (s.PLAYMODE == 2 &&
             AdvanceClick(first.chart, state.clickIndex, JudgeFrame{state.clockMs, first.scrollPx, 1}, first.rules,
                          first.options.hiSpeedTenths, s.AVDELAY))
             PlayEffect(state.clickSound);
-        UpdateFieldView(state, first, game);
+        UpdateFieldView(state, first, s);
         DrawFieldLayers(state, first, game);
         DrawTimingDisplay(state, first, s.TIMING_DISPLAY, state.timingFont);
-        if (state.secondField && s.PLAYMODE == 0) {
-            second.scrollPx = ScrollAt(second.geometry, state.clockMs, s.MSPEED);
-            JudgeField(state, second, game, false);
-            UpdateFieldView(state, second, game);
-            DrawFieldLayers(state, second, game);
-        }
+        if (state.secondField && s.PLAYMODE == 0) PlaySecondField(state, game);
         if (KitKeyDown(KitKey::Esc)) return LoopEnd::kEscape;
         if (StageFailed(first.judge.livesActive, first.judge.lives, s.STAGEFAILED, first.gauge))
             return LoopEnd::kStageFailed;
@@ -749,7 +436,7 @@ void RunPlayScreen(PlayState& state, int& sceneId, const PlaySelection& selectio
     StartFieldView(state.fields[0]);
     KitWait(1000);
     ResetJudgement(state.fields[0].chart, state.fields[0].judge, s.RISKY);
-    if (state.secondField && !LoadSecondChart(state, sceneId, selection, game)) {
+    if (state.secondField && !LoadSecondChart(state, sceneId, selection, s)) {
         KitScriptPlayClock(-1);
         return;
     }

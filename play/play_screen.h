@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/game_records.h"
+#include "gamestate/game_records.h"
 #include "library/skill_colours.h"
 #include "menus/stamped_input.h"
 #include "play/auto_play.h"

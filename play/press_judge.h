@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "kit/input_stamps.h"
+#include "kit/input_change.h"
 #include "menus/input_timeline.h"
 #include "play/auto_play.h"
 #include "play/judge.h"

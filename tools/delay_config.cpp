@@ -2,13 +2,13 @@
 // the leaving sequence that every path takes.
 #include "tools/delay_config.h"
 
-#include "app/shared_helpers.h"
 #include "kit/files.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "lang/tr.h"
 #include "menus/bindings_input.h"
 #include "menus/stamped_input.h"
+#include "screens/waits.h"
 #include "tools/delay_draw.h"
 #include "tools/delay_press.h"
 #include "tools/delay_rules.h"

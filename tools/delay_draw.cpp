@@ -4,11 +4,11 @@
 #include <cmath>
 #include <string>
 
-#include "app/prompts.h"
-#include "app/shared_helpers.h"
 #include "kit/kit.h"
 #include "lang/tr.h"
 #include "play/play_draw.h"
+#include "screens/prompts.h"
+#include "screens/waits.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The export modes: folders, file names, the exporters, and the texts shown afterwards.
 #include "tools/export_modes.h"
 
-#include "app/shared_helpers.h"
 #include "kit/files.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
 #include "lang/tr.h"
+#include "screens/waits.h"
 #include "tools/analysis_screen.h"
 #include "tools/sheet_draw.h"
 

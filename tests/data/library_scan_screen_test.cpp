@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "app/game_records.h"
+#include "app/start_up.h"
+#include "gamestate/game_records.h"
 #include "kit/kit.h"
 #include "kit/text_encoding.h"
-#include "library/library_scan_screen.h"
 #include "temp_folder.h"
 
 namespace {

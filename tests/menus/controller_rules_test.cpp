@@ -8,7 +8,7 @@
 #include "menus/menu_aliases.h"
 #include "menus/option_rules.h"
 #include "menus/title_rules.h"
-#include "play/pause_overlay.h"
+#include "screens/pause_overlay.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
-// Helpers many screens call: the loading image, the "hit any key" pause.
+// The loading image and the waits every screen shares: the "hit any key" pause and the message
+// wait. Above the kit, below every screen; knows no game records.
 #pragma once
 
 // Draws img/nowloading.png at (330, 440) with transparency; loads it on first use. Does not present.
@@ -9,5 +10,3 @@ void WaitAnyKey();
 // Draws a data error the way every screen reports one: the message at the top left in white,
 // then WaitAnyKey. Texts are UTF-8; lines separated by "\n".
 void ShowMessageAndWait(const char* message);
-// Stand-in for a screen that a later change builds: draws its name, returns on Esc or a closed window.
-void RunPlaceholderScreen(const char* name);

@@ -1,27 +1,17 @@
 // The records that live for the whole run, kept together in one place and passed to the screens
-// that use them. The scene loop owns the single instance.
+// that use them. The scene loop owns the single instance. Plain records over the rules rooms'
+// types: nothing here draws, reads a file or knows a screen.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "gamestate/play_selection.h"
+#include "gamestate/shared_sounds.h"
 #include "library/play_history.h"
 #include "library/song_library.h"
 #include "menus/settings.h"
 #include "update/update_rules.h"
-
-struct PlaySelection {
-    int categoryIndex = 0;
-    int songIndex = 0;
-    int chartCode = 9;   // ChartCode: 0..8 classic, 9..16 five-button
-};
-
-struct SharedSounds {
-    int SoundCancel = -1;
-    int SoundAff = -1;
-    int SoundAffLong = -1;
-    int SoundDecide = -1;
-};
 
 struct GameRecords {
     Settings settings;

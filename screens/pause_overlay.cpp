@@ -1,10 +1,10 @@
 // The pause menu: its rules and its frame loop. Knows nothing of the play it interrupts.
-#include "play/pause_overlay.h"
+#include "screens/pause_overlay.h"
 
-#include "app/prompts.h"
 #include "kit/key_alias.h"
 #include "kit/kit.h"
 #include "lang/tr.h"
+#include "screens/prompts.h"
 
 int PauseCursorStep(int selected, bool upPressed, bool downPressed) {
     if (upPressed) return (selected + kPauseEntryCount - 1) % kPauseEntryCount;
