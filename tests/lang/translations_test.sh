@@ -13,7 +13,7 @@ export LC_ALL=C.UTF-8
 cd "$src"
 # The game's own rooms; the build's tools (gen/, fuzz/, bench/) show nothing to a player.
 rooms=()
-for room in app lang kit menus library import play practice update classic tools game screens; do
+for room in app lang kit menus library import play practice update classic tools gamestate screens; do
   [ -d "$room" ] && rooms+=("$room")
 done
 find "${rooms[@]}" \( -name '*.cpp' -o -name '*.h' \) | LC_ALL=C sort > "$work/files"
