@@ -181,7 +181,7 @@ void DrawKeyLegend(const OptionVisit& visit, int item) {
         lines = {Tr("Enter 決定"), Tr("Esc 取り消し")};
     } else {
         if (!visit.edit) lines.push_back(TrFormat("%s 項目", kPromptCursor));
-        lines.push_back(visit.edit ? TrFormat("%s 値の変更", kPromptSides) : TrFormat("%s ページ", kPromptSides));
+        lines.push_back(visit.edit ? TrFormat("%s 値の変更", Tr(kPromptSides)) : TrFormat("%s ページ", Tr(kPromptSides)));
         lines.push_back(std::string(kPromptConfirm) + " " + enterAction);
         lines.push_back(TrFormat("%s 終了", kPromptBack));
     }

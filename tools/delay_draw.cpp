@@ -154,7 +154,7 @@ void DrawRunningTexts(DelayPhase phase, int32_t soundDelayMs) {
     KitDrawText(kTextX, 280, Tr("「f」キーで保存せずに終了"), White());
     // The step of Shift has a line of its own: the prompt line must stay clear of the field.
     KitDrawText(kTextX, 233, Tr("(Shiftキーを押しながらで10 msずつ)"), White());
-    DrawPromptLine(TrFormat("%s 調整  %s 保存  F / SELECT 保存しない", kPromptSides, kPromptConfirm).c_str());
+    DrawPromptLine(TrFormat("%s 調整  %s 保存  F / SELECT 保存しない", Tr(kPromptSides), kPromptConfirm).c_str());
 }
 
 void DrawRunningField(const DelayView& view, const DelayPhaseState& state, int32_t scrollPx, int32_t elapsedMs) {

@@ -229,7 +229,7 @@ TEST(EnglishScreens, OptionScreenAllPages) {
     std::vector<Fit> fits;
     for (const auto& [first, last] : steady) {
         fits.push_back({first, last, nullptr, kScreen});
-        fits.push_back({first, last, nullptr, {50, 100, 590, 405}, 320, 100, 405});
+        fits.push_back({first, last, nullptr, {50, 115, 590, 405}, 320, 115, 405});
         fits.push_back({first, last, nullptr, {95, 410, 545, 460}, 0, 410, 460});
     }
     fits.push_back({leave + 60, leave + 125, "^(Save|Go back|Discard)", {170, 195, 470, 295}});
@@ -269,7 +269,7 @@ TEST(EnglishScreens, ClassicSelectAndSkillSummary) {
     options.maxFrames = 600;
     const sh::RunResult run = RunEnglish(root, options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(Drew(run, "R part   G difficulty   (controller: R / G + pick)")) << run.output;
+    EXPECT_TRUE(Drew(run, "R key / R+pick part   G key / G+pick difficulty")) << run.output;
     EXPECT_GT(ExpectTextsFit(run, {{40, 520, nullptr, kScreen}}), 5);
 }
 
@@ -301,7 +301,7 @@ TEST(EnglishScreens, ClassicPlayAndResult) {
     options.extraArgs = {"--play", "Cat/Tiny", "--chart", "BscG3"};
     const sh::RunResult run = RunEnglish(root, options);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_TRUE(Drew(run, "Press Enter to go on")) << run.output;
+    EXPECT_TRUE(Drew(run, "Enter / START  next")) << run.output;
     EXPECT_GT(ExpectTextsFit(run, {{0, 700, nullptr, kScreen}}), 3);
 }
 
