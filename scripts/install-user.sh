@@ -162,7 +162,7 @@ uninstall_user() {
     else
       # What the layout and the self-update put there; the player's conf/, data/ and chart
       # exports (output_img/, delay_output_img/) stay.
-      (cd "$program_dir" && rm -rf PlektoraVX PlektoraVX.old PlektoraVX.pvx-tmp img sound KD KD.gvp temp)
+      (cd "$program_dir" && rm -rf PlektoraVX PlektoraVX.old PlektoraVX.pvx-tmp img sound KD KD.gvp locale temp)
       rmdir "$program_dir" 2>/dev/null || true
     fi
   fi

@@ -7,7 +7,7 @@
 #   PROGRAM_DIR  the laid-out program folder (default ./game, as ./run.sh lays it out)
 #   OUT_DIR      where the archive goes (default the current folder)
 # Writes OUT_DIR/PlektoraVX_x_y_z.zip, whose one top folder PlektoraVX_x_y_z/ holds the program's
-# own files as scripts/layout.sh puts them there (PlektoraVX, img/, sound/, KD/, KD.gvp) with empty
+# own files as scripts/layout.sh puts them there (PlektoraVX, img/, sound/, KD/, KD.gvp, locale/) with empty
 # data/ and conf/ (the game removes them before installing) and nothing else of the folder: not
 # the maintainer's songs, settings, chart exports (output_img/, delay_output_img/) or temp/, which
 # an update would write over the players' own. Beside it OUT_DIR/PlektoraVX_x_y_z.zip.sig, the
@@ -37,7 +37,7 @@ trap 'rm -rf "$staging"' EXIT
 
 mkdir -p "$staging/$stem/data" "$staging/$stem/conf"
 # The program's own files only; keep this list as scripts/layout.sh lays the folder out.
-for name in PlektoraVX img sound KD KD.gvp; do
+for name in PlektoraVX img sound KD KD.gvp locale; do
   [ -e "$program/$name" ] || continue
   # -L: the release carries files, never links.
   cp -RL "$program/$name" "$staging/$stem/"
